@@ -1,0 +1,63 @@
+// Drawing surface of the platform layer's raster and vector devices.
+//
+// Everything here is in device coordinates (pixels for a raster device,
+// "device units" for a vector one, y growing downward).  The device context
+// code maps logical coordinates to these; the canvas knows nothing of GDI
+// state, metafiles or handles.  Drawing goes through cairo; fills are drawn
+// without antialiasing so bar edges land on whole pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zepgdi {
+
+// A font as the device sees it: sizes already in device units.
+struct CanvasFont {
+  std::string face;        // face name, matched through fontconfig
+  double cellHeight = 16;  // height of the character cell (ascent + descent)
+  double width = 0;        // average character width; 0 = the face's own
+  int weight = 400;        // 400 normal, 700 bold
+  bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
+  int quarterTurns = 0;  // 0..3: text turned clockwise by this many quarter turns
+};
+
+enum class TextAnchor { TopLeft, TopCenter };
+
+enum class CanvasKind { Raster, Svg, Pdf };
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // A raster of width x height pixels, filled with argb (0xAARRGGBB).
+  static std::unique_ptr<Canvas> createRaster(int width, int height, uint32_t argb);
+  // An SVG or PDF document written to path when finish() is called; one
+  // device unit is unitInPoints typographic points; the page is
+  // width x height device units.
+  static std::unique_ptr<Canvas> createVector(CanvasKind kind, const std::string& path, int width,
+                                              int height, double unitInPoints);
+
+  // Paints every pixel whose centre lies inside the rectangle spanned by the
+  // two corners (either order) in colour rgb (0x00BBGGRR, a COLORREF).
+  virtual void fillRect(double x0, double y0, double x1, double y1, uint32_t colorref) = 0;
+
+  // Draws bytes (one byte one character, Windows-1252) with the anchor
+  // (x, y) at the top left or top centre of the text cell, before the turn;
+  // the turn is about the anchor.  No background is painted.
+  virtual void drawText(double x, double y, std::string_view bytes, const CanvasFont& font,
+                        TextAnchor anchor, uint32_t colorref) = 0;
+
+  // Raster only: 32-bit pixels (0xAARRGGBB, premultiplied), row stride in
+  // bytes; nullptr for vector canvases.
+  virtual const uint32_t* pixels(int* width, int* height, int* strideBytes) = 0;
+  virtual bool writePng(const std::string& path) = 0;  // raster only
+  // Completes a vector document on disk; true for rasters.
+  virtual bool finish() = 0;
+};
+
+}  // namespace zepgdi

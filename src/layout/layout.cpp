@@ -1,0 +1,73 @@
+#include "layout/layout.h"
+
+#include "layout/rounding.h"
+
+namespace zep {
+namespace {
+
+constexpr double kUnitsPerInch = 2540.0;
+constexpr double kUnitsPerPoint = 35.28;
+constexpr double kOneDotLimit = 1.25;  // narrow dots below this become one dot
+
+int16_t toWidth(double x) { return static_cast<int16_t>(roundHalfEven(x)); }
+
+bool isOdd(int orientation) { return (orientation & 1) != 0; }
+
+}  // namespace
+
+int16_t wideWidth(int16_t n, float ratio) { return toWidth(static_cast<double>(ratio) * n); }
+
+Widths snapWidths(int16_t narrow, float ratio, int32_t dpi) {
+  const float u = static_cast<float>(kUnitsPerInch / dpi);
+  const float d = static_cast<float>(narrow / static_cast<double>(u));
+  Widths snapped;
+  if (d >= kOneDotLimit) {
+    const double narrowDots = static_cast<double>(roundHalfEven(d));
+    const double wideDots = static_cast<double>(roundHalfEven(static_cast<double>(ratio) * d));
+    snapped.n = toWidth(narrowDots * u);
+    snapped.w = toWidth(wideDots * u);
+  } else {
+    snapped.n = toWidth(u);
+    snapped.w = static_cast<int16_t>((ratio < 2.5f ? 2 : 3) * snapped.n);
+  }
+  return snapped;
+}
+
+int snapToDevice(BARCODEPARAMS& params, const Request& request, Widths& widths) {
+  if (isOdd(request.orientation)) params.lDpiX = params.lDpiY;
+  const int32_t dpi = params.lDpiX;
+  if (dpi < kMinSnapDpi) return CBE_RESOLUTION;
+  widths = snapWidths(request.narrow, request.ratio, dpi);
+  return CBE_OK;
+}
+
+int32_t symbolWidth(std::string_view elements, Widths widths) {
+  int32_t W = 0;
+  for (char symbol : elements) W += (symbol == '2' || symbol == '4') ? widths.w : widths.n;
+  return W;
+}
+
+int32_t textHeight(const Request& request) {
+  if (request.options.autoFont) return request.barHeight / 6;
+  return static_cast<int32_t>(roundHalfEven(kUnitsPerPoint * request.points));
+}
+
+int measureSymbol(const Request& request, std::string_view elements, Widths widths,
+                  Layout& layout) {
+  layout.widths = widths;
+  layout.W = symbolWidth(elements, widths);
+  if (layout.W > kMaxSymbolWidth) return CBE_TOOWIDE;
+
+  layout.textHeight = textHeight(request);
+  layout.IB = request.options.noText ? 0 : layout.textHeight;
+  layout.CB = request.caption.empty() ? 0 : layout.textHeight;
+  layout.H = layout.IB + request.barHeight + layout.CB;
+  if (layout.H > kMaxSymbolHeight) return CBE_TOOWIDE;
+
+  const bool turned = isOdd(request.orientation);
+  layout.FW = turned ? layout.H : layout.W;
+  layout.FH = turned ? layout.W : layout.H;
+  return CBE_OK;
+}
+
+}  // namespace zep

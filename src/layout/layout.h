@@ -1,0 +1,59 @@
+// Element widths, device snapping, bands and the picture frame.
+//
+// Pure code: no I/O, no global state, no allocation; every length is an
+// integer number of 0.01 mm.  Single-precision values (the ratio, u, d)
+// enter products with their exact value; products are formed in double
+// precision and rounded once, halves to even.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "request/request.h"
+#include "zepcbr32.h"
+
+namespace zep {
+
+constexpr int32_t kMaxSymbolWidth = 32764;
+// Metafile coordinates are 16-bit: a taller picture cannot be recorded.
+constexpr int32_t kMaxSymbolHeight = 32767;
+constexpr int32_t kMinSnapDpi = 72;
+
+struct Widths {
+  int16_t n = 0;  // narrow element
+  int16_t w = 0;  // wide element
+};
+
+struct Layout {
+  Widths widths;
+  int32_t W = 0;           // symbol width
+  int32_t textHeight = 0;  // font height of both texts
+  int32_t IB = 0;          // interpretation band
+  int32_t CB = 0;          // caption band
+  int32_t H = 0;           // symbol height, IB + h + CB
+  int32_t FW = 0;          // picture frame as displayed
+  int32_t FH = 0;
+};
+
+// w = ratio x n, rounded.
+int16_t wideWidth(int16_t n, float ratio);
+
+// Widths snapped to whole dots of a device of dpi dots per inch (dpi >= 72).
+Widths snapWidths(int16_t narrow, float ratio, int32_t dpi);
+
+// Device snapping as the call makes it: in orientations 1 and 3 copies lDpiY
+// into the caller's lDpiX first, then snaps at lDpiX.  Returns 0 with the
+// new widths, or CBE_RESOLUTION.
+int snapToDevice(BARCODEPARAMS& params, const Request& request, Widths& widths);
+
+// Sum of the element widths of an element string.
+int32_t symbolWidth(std::string_view elements, Widths widths);
+
+// Text height: 35.28 x points, rounded, or h / 6 with automatic size.
+int32_t textHeight(const Request& request);
+
+// Symbol width, bands, height and frame.  Returns 0, or CBE_TOOWIDE when the
+// symbol is wider than 32764 or taller than a metafile can hold.
+int measureSymbol(const Request& request, std::string_view elements, Widths widths, Layout& layout);
+
+}  // namespace zep

@@ -1,0 +1,35 @@
+#include "layout/rounding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  double x;
+  int64_t expected;
+  const char* why;
+};
+
+TEST(RoundHalfEven, NearestWithHalvesToEven) {
+  const Case cases[] = {
+      {0.5, 0, "half below an even integer goes down"},
+      {1.5, 2, "half below an odd integer goes up"},
+      {2.5, 2, "to even"},
+      {82.5, 82, "wide width of 33 x 2.5"},
+      {87.5, 88, "wide width of 35 x 2.5"},
+      {-0.5, 0, "negative half to even zero"},
+      {-1.5, -2, "negative half to even"},
+      {-2.5, -2, "negative half to even, upward"},
+      {0.49999999999999994, 0, "largest double below a half"},
+      {2.5000000000000004, 3, "just above a half"},
+      {-25.3999996185, -25, "negative, not a half"},
+      {101.5999985, 102, "positive, not a half"},
+      {4503599627370497.0, 4503599627370497, "large odd integer stays"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(zep::roundHalfEven(c.x), c.expected) << c.x;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Records for the tests: a valid request that each case then spoils.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "zepcbr32.h"
+
+namespace zeptest {
+
+inline BARCODEPARAMS validParams(const std::string& message = "A1234B") {
+  BARCODEPARAMS p;
+  std::memset(&p, 0, sizeof p);
+  p.lMsgLen = static_cast<int32_t>(message.size());
+  std::memcpy(p.achMsg, message.data(), message.size());
+  p.lOutput = CBO_HANDLE;
+  std::memcpy(p.achFont, "Arial", 5);
+  return p;
+}
+
+inline METAFILEPICT sentinelPicture() {
+  METAFILEPICT m;
+  m.mm = 0x11111111;
+  m.xExt = 0x22222222;
+  m.yExt = 0x33333333;
+  m.hMF = 0x44444444;
+  return m;
+}
+
+inline bool samePicture(const METAFILEPICT& a, const METAFILEPICT& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace zeptest
