@@ -35,20 +35,38 @@ class Canvas {
   virtual ~Canvas() = default;
 
   // A raster of width x height pixels, filled with argb (0xAARRGGBB).
+  // nullptr when cairo cannot make a surface of that size (negative, or
+  // beyond cairo's limit of 32767).
   static std::unique_ptr<Canvas> createRaster(int width, int height, uint32_t argb);
   // An SVG or PDF document written to path when finish() is called; one
   // device unit is unitInPoints typographic points; the page is
-  // width x height device units.
+  // width x height device units.  A path that cannot be written still gives
+  // a canvas: it draws nothing and finish() reports the failure.  nullptr
+  // for CanvasKind::Raster.
   static std::unique_ptr<Canvas> createVector(CanvasKind kind, const std::string& path, int width,
                                               int height, double unitInPoints);
 
   // Paints every pixel whose centre lies inside the rectangle spanned by the
-  // two corners (either order) in colour rgb (0x00BBGGRR, a COLORREF).
+  // two corners (either order) in colour rgb (0x00BBGGRR, a COLORREF; the
+  // high byte is ignored and the colour is opaque).
+  //
+  // Raster pixel rule: pixel (i, j) is painted iff
+  //   min(x0, x1) <= i + 0.5 < max(x0, x1)  and  min(y0, y1) <= j + 0.5 < max(y0, y1),
+  // so a centre exactly on the left or top edge is inside and one on the
+  // right or bottom edge is outside.  Equivalently each edge is rounded to a
+  // pixel boundary with ceil(e - 0.5) and the columns ceil(x0 - 0.5) ..
+  // ceil(x1 - 0.5) - 1 are painted.  Adjacent rectangles sharing an edge
+  // never overlap or leave a gap; an empty rectangle paints nothing.
+  // Vector canvases record the rectangle exactly as given.
   virtual void fillRect(double x0, double y0, double x1, double y1, uint32_t colorref) = 0;
 
   // Draws bytes (one byte one character, Windows-1252) with the anchor
   // (x, y) at the top left or top centre of the text cell, before the turn;
-  // the turn is about the anchor.  No background is painted.
+  // the turn is about the anchor.  No background is painted.  The top of the
+  // cell is the baseline minus the font's ascent; the centre is half the
+  // advance of the whole string.  A NUL byte draws nothing and advances by
+  // nothing.  A cellHeight that is not positive draws nothing; the sign of
+  // width is ignored.
   virtual void drawText(double x, double y, std::string_view bytes, const CanvasFont& font,
                         TextAnchor anchor, uint32_t colorref) = 0;
 
@@ -56,8 +74,15 @@ class Canvas {
   // bytes; nullptr for vector canvases.
   virtual const uint32_t* pixels(int* width, int* height, int* strideBytes) = 0;
   virtual bool writePng(const std::string& path) = 0;  // raster only
-  // Completes a vector document on disk; true for rasters.
+  // Completes a vector document on disk; true for rasters.  Nothing can be
+  // drawn on a vector canvas after it.
   virtual bool finish() = 0;
 };
+
+// Windows-1252 bytes as UTF-8, the way Windows maps the code page: 0x80-0x9F
+// to their typographic characters (the five unassigned ones to U+0081 etc.),
+// every other byte to the Latin-1 code point of the same value.  NUL bytes
+// are left out.
+std::string windows1252ToUtf8(std::string_view bytes);
 
 }  // namespace zepgdi
