@@ -1,0 +1,40 @@
+// The bars of the element string and the bearer bars or box.
+#pragma once
+
+#include <string_view>
+
+#include "draw/gdi.h"
+#include "draw/orientation.h"
+#include "layout/layout.h"
+#include "request/request.h"
+
+namespace zep {
+
+// Upright measures shared by the bar and bearer passes.
+struct BarBand {
+  int32_t T = 0;  // from the top of the layout down to the top of the bars
+  int32_t h = 0;  // bar height
+};
+
+// The bar top offset T: the interpretation band when the line is above the
+// bars, plus the caption band when the caption is above the symbol.
+BarBand barBand(const Request& request, const Layout& layout);
+
+// The reduction taken off every bar's right edge: lReduce percent of n.
+int32_t barReduction(int16_t reduce, int16_t n);
+
+// Where the bars begin and (nominally) end in the upright layout.
+struct BarExtent {
+  int32_t s = -1;  // left edge of the first bar; -1 while none was met
+  int32_t e = 0;   // right edge of the last bar before the reduction
+};
+
+// Records one Rectangle per bar, in element order.
+BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
+                   BarBand band, const Orientation& orientation);
+
+// Records the two bearer bars and, with quiet zones, the two box ends.
+void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,
+                 const Orientation& orientation);
+
+}  // namespace zep
