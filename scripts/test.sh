@@ -1,12 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite.
+# Installs what is missing, builds, and runs every test suite: the native
+# suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the Windows DLL and its suite under Wine, and the outside checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 scripts/install-deps.sh "${ZEP_BUILD_PACKAGES[@]}"
 
 jobs=$(nproc)
-build=${ZEP_BUILD_DIR:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+root=${ZEP_BUILD_ROOT:-build-test}
+failed=()
+
+section() { printf '\n==== %s ====\n' "$1"; }
+run_suite() {  # name, command...
+  local name=$1
+  shift
+  local start=$SECONDS
+  section "$name"
+  if "$@"; then
+    echo "$name: passed in $((SECONDS - start)) s"
+  else
+    echo "$name: FAILED after $((SECONDS - start)) s"
+    failed+=("$name")
+  fi
+}
+
+native() {
+  cmake -S . -B "$root/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build "$root/native" -j "$jobs" &&
+    ctest --test-dir "$root/native" --output-on-failure -j "$jobs"
+}
+
+sanitized() {
+  cmake -S . -B "$root/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEP_BUILD_BENCH=OFF \
+    -DZEP_SANITIZE=address,undefined &&
+    cmake --build "$root/asan" -j "$jobs" &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir "$root/asan" --output-on-failure -j "$jobs" -E 'installed_package_consumer'
+}
+
+run_suite "native suite" native
+run_suite "sanitizer suite" sanitized
+if [ -x scripts/test-windows.sh ]; then
+  run_suite "Windows suite under Wine" scripts/test-windows.sh "$root/windows"
+fi
+if [ -x scripts/test-external.sh ]; then
+  run_suite "outside checks" scripts/test-external.sh "$root/native"
+fi
+
+section summary
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"
