@@ -38,6 +38,8 @@ if [[ -z ${ZEP_WINEPREFIX:-} ]]; then
   ZEP_WINEPREFIX=$tree/wine-prefix
 fi
 
+ZEP_WINEPREFIX=$(realpath -m "$ZEP_WINEPREFIX")  # Wine wants an absolute path
+
 command -v wine >/dev/null || die "wine is not installed"
 command -v wineboot >/dev/null || die "wineboot is not installed"
 
