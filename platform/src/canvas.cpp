@@ -210,6 +210,11 @@ class FontCache {
   std::map<std::tuple<std::string, bool, bool>, ResolvedFont> fonts_;
 };
 
+// Glyphs with an em beyond kLargestRenderedEm device units are drawn as
+// outlines taken at kOutlineEm.
+constexpr double kLargestRenderedEm = 16384;
+constexpr double kOutlineEm = 1024;
+
 void setColorref(cairo_t* cr, uint32_t colorref) {
   cairo_set_source_rgb(cr, (colorref & 0xFF) / 255.0, ((colorref >> 8) & 0xFF) / 255.0,
                        ((colorref >> 16) & 0xFF) / 255.0);
@@ -228,8 +233,10 @@ void turnClockwise(cairo_t* cr, int quarterTurns) {
 
 class CairoCanvas final : public Canvas {
  public:
-  CairoCanvas(CanvasKind kind, cairo_surface_t* surface) : kind_(kind), surface_(surface) {
-    cr_ = cairo_create(surface_);
+  // scale: device units to surface units (points for a vector surface).
+  CairoCanvas(CanvasKind kind, cairo_surface_t* surface, double scale)
+      : kind_(kind), surface_(surface), scale_(scale) {
+    newContext();
   }
   ~CairoCanvas() override {
     cairo_destroy(cr_);
@@ -237,8 +244,6 @@ class CairoCanvas final : public Canvas {
   }
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
-
-  cairo_t* context() { return cr_; }
 
   void fillRect(double x0, double y0, double x1, double y1, uint32_t colorref) override {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
@@ -265,6 +270,7 @@ class CairoCanvas final : public Canvas {
     cairo_rectangle(cr_, left, top, right - left, bottom - top);
     cairo_fill(cr_);
     cairo_restore(cr_);
+    recover();
   }
 
   void drawText(double x, double y, std::string_view bytes, const CanvasFont& font,
@@ -287,21 +293,42 @@ class CairoCanvas final : public Canvas {
     cairo_save(cr_);
     cairo_translate(cr_, x, y);
     turnClockwise(cr_, font.quarterTurns);
+    cairo_matrix_t frame;
+    cairo_get_matrix(cr_, &frame);
+    // FreeType refuses glyphs above 65535 pixels, and cairo then keeps the
+    // face broken for the whole process.  Such glyphs are outlined at a
+    // moderate size in device space and the outline is scaled up instead.
+    const double largestEm = std::max(em * xScale, em);
+    const bool outlined = largestEm * scale_ > kLargestRenderedEm;
+    const double shrink = outlined ? kOutlineEm / largestEm : 1.0;
+    if (outlined) cairo_identity_matrix(cr_);
     cairo_set_font_face(cr_, resolved.face);
     cairo_matrix_t size;
-    cairo_matrix_init_scale(&size, em * xScale, em);
+    cairo_matrix_init_scale(&size, em * xScale * shrink, em * shrink);
     cairo_set_font_matrix(cr_, &size);
     cairo_set_font_options(cr_, fonts_.options());
     setColorref(cr_, colorref);
 
     cairo_text_extents_t extents;
     cairo_text_extents(cr_, text.c_str(), &extents);
-    const double advance = extents.x_advance;
+    const double advance = extents.x_advance / shrink;
     const double left = anchor == TextAnchor::TopCenter ? -advance / 2 : 0;
     const double baseline = m.ascent * em;
-    cairo_move_to(cr_, left, baseline);
-    cairo_show_text(cr_, text.c_str());
-    cairo_new_path(cr_);
+    cairo_move_to(cr_, left * shrink, baseline * shrink);
+    if (outlined) {
+      cairo_text_path(cr_, text.c_str());
+      cairo_path_t* outline = cairo_copy_path(cr_);
+      cairo_new_path(cr_);
+      cairo_set_matrix(cr_, &frame);
+      cairo_scale(cr_, 1 / shrink, 1 / shrink);
+      cairo_append_path(cr_, outline);
+      cairo_path_destroy(outline);
+      cairo_fill(cr_);
+      cairo_set_matrix(cr_, &frame);
+    } else {
+      cairo_show_text(cr_, text.c_str());
+      cairo_new_path(cr_);
+    }
 
     // Decoration strokes are fills like the bars: crisp, at least a pixel.
     const double minimum = kind_ == CanvasKind::Raster ? 1.0 : 0.0;
@@ -317,6 +344,7 @@ class CairoCanvas final : public Canvas {
     }
     cairo_fill(cr_);
     cairo_restore(cr_);
+    recover();
   }
 
   const uint32_t* pixels(int* width, int* height, int* strideBytes) override {
@@ -337,17 +365,33 @@ class CairoCanvas final : public Canvas {
   bool finish() override {
     if (kind_ == CanvasKind::Raster) return true;
     if (!finished_) {
-      const bool drawn = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
       cairo_surface_finish(surface_);
-      finishedOk_ = drawn && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+      finishedOk_ = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
       finished_ = true;
     }
     return finishedOk_;
   }
 
  private:
+  void newContext() {
+    cr_ = cairo_create(surface_);
+    cairo_scale(cr_, scale_, scale_);
+  }
+
+  // An error in a cairo context is permanent: a call that cairo rejects (a
+  // font too large for its matrices, say) would silently end all drawing.
+  // Such a call draws nothing and the next one gets a fresh context; errors
+  // of the surface itself (writing the document) stay for finish().
+  void recover() {
+    if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
+    cairo_destroy(cr_);
+    newContext();
+  }
+
   CanvasKind kind_;
   cairo_surface_t* surface_;
+  double scale_;
   cairo_t* cr_ = nullptr;
   FontCache fonts_;
   bool finished_ = false;
@@ -373,18 +417,18 @@ std::unique_ptr<Canvas> Canvas::createRaster(int width, int height, uint32_t arg
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  auto canvas = std::make_unique<CairoCanvas>(CanvasKind::Raster, surface);
-  cairo_t* cr = canvas->context();
+  cairo_t* cr = cairo_create(surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
                         (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
   cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  return canvas;
+  cairo_destroy(cr);
+  return std::make_unique<CairoCanvas>(CanvasKind::Raster, surface, 1.0);
 }
 
 std::unique_ptr<Canvas> Canvas::createVector(CanvasKind kind, const std::string& path, int width,
                                              int height, double unitInPoints) {
+  if (!(unitInPoints > 0) || !std::isfinite(unitInPoints)) return nullptr;
   const double pageWidth = std::max(width, 0) * unitInPoints;
   const double pageHeight = std::max(height, 0) * unitInPoints;
   cairo_surface_t* surface = nullptr;
@@ -401,9 +445,7 @@ std::unique_ptr<Canvas> Canvas::createVector(CanvasKind kind, const std::string&
   }
   // A surface in error (say, a folder that does not exist) still makes a
   // canvas; every drawing call on it is a no-op and finish() fails.
-  auto canvas = std::make_unique<CairoCanvas>(kind, surface);
-  cairo_scale(canvas->context(), unitInPoints, unitInPoints);
-  return canvas;
+  return std::make_unique<CairoCanvas>(kind, surface, unitInPoints);
 }
 
 }  // namespace zepgdi

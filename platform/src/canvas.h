@@ -42,7 +42,7 @@ class Canvas {
   // device unit is unitInPoints typographic points; the page is
   // width x height device units.  A path that cannot be written still gives
   // a canvas: it draws nothing and finish() reports the failure.  nullptr
-  // for CanvasKind::Raster.
+  // for CanvasKind::Raster or a unit that is not a positive number.
   static std::unique_ptr<Canvas> createVector(CanvasKind kind, const std::string& path, int width,
                                               int height, double unitInPoints);
 

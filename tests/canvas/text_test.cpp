@@ -345,6 +345,61 @@ TEST(CanvasText, CellThatIsNotPositiveDrawsNothing) {
   }
 }
 
+// Liberation Sans draws I as one rectangle, x 189..380 and y 0..1409 font
+// units.  The anchor is placed so that the stem's left edge falls on column
+// 50 and its middle height on row 50 of a small raster.
+TEST(CanvasText, GiantGlyphsKeepTheirShape) {
+  REQUIRE_FAMILY("Liberation Sans");
+  struct Case {
+    double pixelsPerUnit;
+    const char* why;
+  } const cases[] = {
+      {1, "an em of 2048 px is rendered as a glyph"},
+      {10, "an em of 20480 px is drawn from its outline"},
+      {100, "an em of 204800 px, beyond FreeType's limit, too"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    const double k = row.pixelsPerUnit;
+    auto canvas = Canvas::createRaster(100, 100, kWhite);
+    canvas->drawText(50 - 189 * k, 50 - (1854 - 704.5) * k, "I",
+                     fontOf("Liberation Sans", 2288 * k), TextAnchor::TopLeft, 0);
+    for (int y = 0; y < 100; y += 11) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(testing::pixelAt(*canvas, 48, y), kWhite);
+      EXPECT_EQ(testing::pixelAt(*canvas, 51, y), kBlack);
+      EXPECT_EQ(testing::pixelAt(*canvas, 99, y), kBlack);
+    }
+  }
+}
+
+TEST(CanvasText, AbsurdSizesDrawNothingAndSpoilNothingAfter) {
+  struct Case {
+    double x, y, cell, width;
+    const char* why;
+  } const cases[] = {
+      {10, 10, 1e300, 0, "a cell far beyond any font matrix"},
+      {10, 10, 1e-300, 0, "a cell too small to invert"},
+      {10, 10, 20, 1e-300, "a width too small to invert"},
+      {1e15, -1e15, 1e7, 0, "far off the raster and huge"},
+  };
+  const Ink fresh = drawnInk(60, 60, 10, 10, "8", fontOf("", 30), TextAnchor::TopLeft);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    CanvasFont font = fontOf("", row.cell);
+    font.width = row.width;
+    font.underline = true;
+    auto canvas = Canvas::createRaster(60, 60, kWhite);
+    canvas->drawText(row.x, row.y, "8", font, TextAnchor::TopLeft, 0);
+    canvas->fillRect(0, 0, 60, 60, 0x00FFFFFF);  // white again: later fills still land
+    canvas->drawText(10, 10, "8", fontOf("", 30), TextAnchor::TopLeft, 0);
+    const Ink after = inkOf(*canvas);
+    EXPECT_EQ(after.total, fresh.total);
+    EXPECT_EQ(after.minX, fresh.minX);
+    EXPECT_EQ(after.maxY, fresh.maxY);
+  }
+}
+
 TEST(Windows1252, BytesMapToTheirUnicodeCharacters) {
   struct Case {
     std::string bytes;

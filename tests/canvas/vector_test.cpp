@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,16 +23,21 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The numbers of every path filled with the given rgb() style, in order.
+// The numbers of every <path> whose style fills with the given colour, such
+// as "rgb(100%,0%,0%)", in document order.
 std::vector<std::vector<double>> svgPaths(const std::string& svg, const std::string& fill) {
   std::vector<std::vector<double>> paths;
-  const std::regex path("<path style=\"[^\"]*fill:" + fill + "[^\"]*\" d=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
-       ++it) {
-    std::istringstream d((*it)[1].str());
+  for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) {
+    const size_t end = svg.find('>', at);
+    const std::string element = svg.substr(at, end - at);
+    if (element.find("fill:" + fill) == std::string::npos) continue;
+    const size_t d = element.find(" d=\"");
+    if (d == std::string::npos) continue;
+    const size_t first = d + 4;
+    std::istringstream data(element.substr(first, element.find('"', first) - first));
     std::vector<double> numbers;
     std::string token;
-    while (d >> token) {
+    while (data >> token) {
       if (token.find_first_of("0123456789") != std::string::npos)
         numbers.push_back(std::stod(token));
     }
@@ -82,8 +87,8 @@ TEST(SvgCanvas, PageAndRectanglesComeOutInPoints) {
     Box box;  // in points
     const char* why;
   } const cases[] = {
-      {"rgb\\(100%,0%,0%\\)", {7.2, 3.6, 14.4, 10.8}, "corners in order"},
-      {"rgb\\(0%,0%,100%\\)", {28.8, 18.0, 50.4, 32.4}, "corners in reverse order"},
+      {"rgb(100%,0%,0%)", {7.2, 3.6, 14.4, 10.8}, "corners in order"},
+      {"rgb(0%,0%,100%)", {28.8, 18.0, 50.4, 32.4}, "corners in reverse order"},
   };
   for (const Expected& row : cases) {
     SCOPED_TRACE(row.why);
@@ -95,7 +100,7 @@ TEST(SvgCanvas, PageAndRectanglesComeOutInPoints) {
     EXPECT_NEAR(b.right, row.box.right, kFixed);
     EXPECT_NEAR(b.bottom, row.box.bottom, kFixed);
   }
-  EXPECT_TRUE(svgPaths(svg, "rgb\\(0%,100%,0%\\)").empty()) << "a zero-width rectangle is drawn";
+  EXPECT_TRUE(svgPaths(svg, "rgb(0%,100%,0%)").empty()) << "a zero-width rectangle is drawn";
 }
 
 TEST(SvgCanvas, FractionalEdgesAreNotRounded) {
@@ -105,7 +110,7 @@ TEST(SvgCanvas, FractionalEdgesAreNotRounded) {
   auto canvas = Canvas::createVector(CanvasKind::Svg, path, 100, 100, 1.0);
   canvas->fillRect(10.25, 20.5, 30.75, 40.125, 0x000000FF);
   ASSERT_TRUE(canvas->finish());
-  const auto paths = svgPaths(readFile(path), "rgb\\(100%,0%,0%\\)");
+  const auto paths = svgPaths(readFile(path), "rgb(100%,0%,0%)");
   ASSERT_EQ(paths.size(), 1u);
   const Box b = boundsOf(paths[0]);
   EXPECT_DOUBLE_EQ(b.left, 10.25);
@@ -185,8 +190,14 @@ TEST(VectorCanvas, MissingFolderIsReportedByFinish) {
   }
 }
 
-TEST(VectorCanvas, RasterKindIsNotAVectorCanvas) {
-  EXPECT_EQ(Canvas::createVector(CanvasKind::Raster, "unused", 10, 10, 1.0), nullptr);
+TEST(VectorCanvas, RasterKindOrAUnitThatIsNoSizeGivesNoCanvas) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("unused.svg");
+  EXPECT_EQ(Canvas::createVector(CanvasKind::Raster, path, 10, 10, 1.0), nullptr);
+  EXPECT_EQ(Canvas::createVector(CanvasKind::Svg, path, 10, 10, 0.0), nullptr);
+  EXPECT_EQ(Canvas::createVector(CanvasKind::Pdf, path, 10, 10, -1.0), nullptr);
+  EXPECT_EQ(Canvas::createVector(CanvasKind::Svg, path, 10, 10, NAN), nullptr);
 }
 
 }  // namespace
