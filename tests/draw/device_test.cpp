@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "../core/test_records.h"
 #include "../support/live_objects.h"
 #include "../support/picture.h"
+#include "layout/rounding.h"
 
 namespace zeptest {
 namespace {
@@ -45,8 +47,8 @@ TEST_P(DevicePlayback, BarsLandOnTheirPixelsAt600Dpi) {
   EXPECT_EQ(m2.hMF, 0u);
 
   const double px = static_cast<float>(3000.0 / 127.0);
-  const int ex = static_cast<int>(std::lround(m2.xExt * px / 100));
-  const int ey = static_cast<int>(std::lround(m2.yExt * px / 100));
+  const int ex = static_cast<int>(zep::roundHalfEven(m2.xExt * px / 100));
+  const int ey = static_cast<int>(zep::roundHalfEven(m2.yExt * px / 100));
   const double ox = 59, oy = 118;
   auto devX = [&](int x) { return ox + static_cast<double>(x) * ex / m2.xExt; };
   auto devY = [&](int y) { return oy + static_cast<double>(y) * ey / -m2.yExt; };
