@@ -1,0 +1,28 @@
+// Writing one picture: to a temporary name beside the target, then renamed
+// over it, so that a file is there whole or not at all.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+#include "zepcbr32.h"
+
+namespace codabar {
+
+struct WriteResult {
+  bool ok = false;
+  bool refused = false;  // the library refused the request (as opposed to a write failure)
+  std::string error;     // the explanation, without the program name
+};
+
+// Draws the record as format into path ("-": standard output).
+WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::string& path,
+                         const Options& options);
+
+// The file name for a message: its bytes made safe for any file system.
+std::string safeName(const std::string& message);
+
+// The folder part of a path, "" for the current folder; keeps the separator.
+std::string folderOf(const std::string& path);
+
+}  // namespace codabar

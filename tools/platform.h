@@ -1,0 +1,42 @@
+// What differs between the native build and the Windows build of the tool:
+// terminals, replacing a file, binary standard output, and which picture
+// formats can be drawn.  Everything else in the tool is the same code.
+#pragma once
+
+#include <string>
+
+#include "zepcbr32.h"
+
+namespace codabar {
+
+enum class Format { Wmf, Svg, Pdf, Png };
+
+// True when standard error (or output) is an interactive terminal.
+bool stderrIsTerminal();
+bool stdoutIsTerminal();
+
+// Puts standard output into binary mode (Windows translates line ends).
+void setBinaryStdout();
+
+// A number that tells this process's temporary files from another's.
+unsigned long processId();
+
+// Replaces target by source atomically where the system allows it.  Returns
+// an empty string, or the system's description of the failure.
+std::string replaceFile(const std::string& source, const std::string& target);
+
+// Removes a file, quietly.
+void removeFile(const std::string& path);
+
+// True when this build can draw the format (WMF everywhere; SVG, PDF and PNG
+// only where the platform layer has its vector and raster devices).
+bool formatAvailable(Format format);
+
+// Draws the request into an SVG or PDF document or a PNG image at path.
+// dpiX and dpiY give the raster's resolution (PNG only).  Returns the
+// library's result code, or -1 with detail filled when the device itself
+// failed (detail says how).
+int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path, int dpiX, int dpiY,
+                   std::string* detail);
+
+}  // namespace codabar
