@@ -1,0 +1,517 @@
+// Device-context calls for recordings and for the raster and vector devices:
+// selection, state, saved states, capabilities, and the two drawing calls.
+//
+// A device maps logical to device coordinates through its mapping mode,
+// window and viewport, and draws on its canvas in device units (pixels for
+// a raster device, 0.01 mm for a vector one).
+#include "dc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zepgdi {
+namespace {
+
+constexpr double kPointsPerMm100 = 72.0 / 2540.0;  // vector device unit
+// The cell height of a font whose em is 1: negative heights are em
+// heights.  Typical of the sans-serif faces the canvas draws with.
+constexpr double kCellPerEm = 1.15;
+constexpr double kDefaultCellHeight = 16;  // a height of 0, in device units
+
+// Windows' limit of one text output; the record's count is 16-bit.
+constexpr int kMaxTextBytes = 32767;
+
+GdiObject* usable(HGDIOBJ h) {
+  GdiObject* o = lookupGdi(h);
+  if (o == nullptr || o->deletePending.load(std::memory_order_acquire)) return nullptr;
+  return o;
+}
+
+// device = logical * s + o, on each axis.
+struct Mapping {
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  double x(double v) const { return v * sx + ox; }
+  double y(double v) const { return v * sy + oy; }
+};
+
+Mapping mappingOf(const Dc& d) {
+  const DcState& s = d.state;
+  double wx = s.winExtX, wy = s.winExtY, vx = s.vpExtX, vy = s.vpExtY;
+  double unitsPerMm = 0;
+  switch (s.mapMode) {
+    case MM_TEXT:
+      wx = wy = vx = vy = 1;
+      break;
+    case MM_LOMETRIC:
+      unitsPerMm = 10;
+      break;
+    case MM_HIMETRIC:
+      unitsPerMm = 100;
+      break;
+    case MM_LOENGLISH:
+      unitsPerMm = 100 / 25.4;
+      break;
+    case MM_HIENGLISH:
+      unitsPerMm = 1000 / 25.4;
+      break;
+    case MM_TWIPS:
+      unitsPerMm = 1440 / 25.4;
+      break;
+    default:
+      break;
+  }
+  if (unitsPerMm != 0) {
+    wx = d.horzSize * unitsPerMm;
+    wy = d.vertSize * unitsPerMm;
+    vx = d.horzRes;
+    vy = -d.vertRes;
+  }
+  Mapping m;
+  m.sx = wx != 0 ? vx / wx : 0;
+  m.sy = wy != 0 ? vy / wy : 0;
+  if (s.mapMode == MM_ISOTROPIC) {
+    const double both = std::min(std::fabs(m.sx), std::fabs(m.sy));
+    m.sx = std::copysign(both, m.sx);
+    m.sy = std::copysign(both, m.sy);
+  }
+  m.ox = s.vpOrgX - s.winOrgX * m.sx;
+  m.oy = s.vpOrgY - s.winOrgY * m.sy;
+  return m;
+}
+
+void drawRectangle(Dc& d, int left, int top, int right, int bottom) {
+  const Mapping m = mappingOf(d);
+  const double x0 = std::min(m.x(left), m.x(right)), x1 = std::max(m.x(left), m.x(right));
+  const double y0 = std::min(m.y(top), m.y(bottom)), y1 = std::max(m.y(top), m.y(bottom));
+  Canvas& c = *d.canvas;
+  const LOGBRUSH& brush = d.state.brush->brush;
+  if (brush.lbStyle != BS_NULL) c.fillRect(x0, y0, x1, y1, brush.lbColor);
+  const PenData& pen = d.state.pen->pen;
+  if (pen.style == PS_NULL) return;
+  // The border lies inside the rectangle, at least one device unit wide.
+  const double t = std::max(1.0, std::fabs(pen.width * m.sx));
+  if (x1 - x0 <= 2 * t || y1 - y0 <= 2 * t) {
+    c.fillRect(x0, y0, x1, y1, pen.color);
+    return;
+  }
+  c.fillRect(x0, y0, x1, y0 + t, pen.color);
+  c.fillRect(x0, y1 - t, x1, y1, pen.color);
+  c.fillRect(x0, y0 + t, x0 + t, y1 - t, pen.color);
+  c.fillRect(x1 - t, y0 + t, x1, y1 - t, pen.color);
+}
+
+// Clockwise quarter turns as displayed; the rule is in the header.
+int quarterTurns(const LOGFONTA& f, const Mapping& m) {
+  const int q = static_cast<int>(((std::lround(f.lfEscapement / 900.0) % 4) + 4) % 4);
+  if ((f.lfClipPrecision & CLIP_LH_ANGLES) == 0) return (4 - q) % 4;
+  // The logical run direction (cos a, -sin a), carried to the device.
+  static constexpr int kRunX[4] = {1, 0, -1, 0};
+  static constexpr int kRunY[4] = {0, -1, 0, 1};
+  const int dx = m.sx < 0 ? -kRunX[q] : kRunX[q];
+  const int dy = m.sy < 0 ? -kRunY[q] : kRunY[q];
+  if (dx == 1) return 0;
+  if (dy == 1) return 1;
+  if (dx == -1) return 2;
+  return 3;
+}
+
+void drawText(Dc& d, int x, int y, const char* text, int count) {
+  const Mapping m = mappingOf(d);
+  const LOGFONTA& f = d.state.font->font;
+  CanvasFont& cf = d.canvasFont;
+  const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
+  cf.face.assign(f.lfFaceName,
+                 nul != nullptr ? static_cast<const char*>(nul) - f.lfFaceName : LF_FACESIZE);
+  const double ys = std::fabs(m.sy);
+  if (f.lfHeight > 0) {
+    cf.cellHeight = f.lfHeight * ys;
+  } else if (f.lfHeight < 0) {
+    cf.cellHeight = -static_cast<double>(f.lfHeight) * ys * kCellPerEm;
+  } else {
+    cf.cellHeight = kDefaultCellHeight;
+  }
+  cf.width = f.lfWidth * std::fabs(m.sx);
+  cf.weight = f.lfWeight == 0 ? FW_NORMAL : f.lfWeight;
+  cf.italic = f.lfItalic != 0;
+  cf.underline = f.lfUnderline != 0;
+  cf.strikeout = f.lfStrikeOut != 0;
+  cf.quarterTurns = quarterTurns(f, m);
+  const TextAnchor anchor =
+      (d.state.textAlign & TA_CENTER) == TA_CENTER ? TextAnchor::TopCenter : TextAnchor::TopLeft;
+  d.canvas->drawText(m.x(x), m.y(y), std::string_view(text, static_cast<size_t>(count)), cf, anchor,
+                     d.state.textColor);
+}
+
+// Sets a point or extent pair of the state, reporting the previous values.
+template <typename Out>
+void swapPair(LONG& a, LONG& b, int x, int y, Out* previous) {
+  if (previous != nullptr) *previous = Out{a, b};
+  a = x;
+  b = y;
+}
+
+bool isoOrAniso(const DcState& s) {
+  return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC;
+}
+
+BOOL setPair(HDC hdc, uint16_t function, bool extent, bool viewport, int x, int y, void* previous) {
+  DcLock dc(hdc);
+  if (!dc) return FALSE;
+  DcState& s = dc->state;
+  LONG& a = viewport ? (extent ? s.vpExtX : s.vpOrgX) : (extent ? s.winExtX : s.winOrgX);
+  LONG& b = viewport ? (extent ? s.vpExtY : s.vpOrgY) : (extent ? s.winExtY : s.winOrgY);
+  if (dc.recording()) {
+    uint8_t* p = record(*dc, function, 2);
+    if (p == nullptr) return FALSE;
+    put16(p, low16(y));
+    put16(p + 2, low16(x));
+  } else if (extent && (!isoOrAniso(s) || x == 0 || y == 0)) {
+    // Extents only count in the two scalable modes; elsewhere the call
+    // succeeds and changes nothing.
+    if (x == 0 || y == 0) return FALSE;
+    if (previous != nullptr) *static_cast<SIZE*>(previous) = SIZE{a, b};
+    return TRUE;
+  }
+  if (extent) {
+    swapPair(a, b, x, y, static_cast<SIZE*>(previous));
+  } else {
+    swapPair(a, b, x, y, static_cast<POINT*>(previous));
+  }
+  return TRUE;
+}
+
+// A state setter: records one or two words on a recording and returns 1
+// there, the previous value elsewhere.
+template <typename T>
+T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState::*field,
+           T failure) {
+  DcLock dc(hdc);
+  if (!dc) return failure;
+  const T previous = dc->state.*field;
+  dc->state.*field = static_cast<T>(value);
+  if (!dc.recording()) return previous;
+  uint8_t* p = record(*dc, function, words);
+  if (p == nullptr) return failure;
+  if (words == 1) {
+    put16(p, value);
+  } else {
+    put32(p, value);
+  }
+  return static_cast<T>(1);
+}
+
+Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
+  Dc* d = reserve<Dc>(Kind::Dc);
+  if (d == nullptr) return nullptr;
+  SpinGuard guard(d->lock);
+  d->type = type;
+  initialState(d->state, SYSTEM_FONT);
+  d->saved.clear();
+  d->table.clear();
+  d->highWater = 0;
+  d->fd = -1;
+  d->canvas = std::move(canvas);
+  d->open = true;
+  return d;
+}
+
+}  // namespace
+
+HGDIOBJ selectInto(HDC hdc, GdiObject* o) {
+  ReleaseList released;
+  HGDIOBJ previous = 0;
+  {
+    DcLock dc(hdc);
+    if (!dc) return 0;
+    GdiObject** selected = o->kind == Kind::Pen     ? &dc->state.pen
+                           : o->kind == Kind::Brush ? &dc->state.brush
+                                                    : &dc->state.font;
+    if (dc.recording()) {
+      const int slot = tableSlot(*dc, o);
+      uint8_t* p = slot >= 0 ? record(*dc, kMetaSelectObject, 1) : nullptr;
+      if (p == nullptr) return 0;
+      put16(p, static_cast<uint32_t>(slot));
+    }
+    previous = (*selected)->handle;
+    released.add(*selected);
+    retainGdi(o);
+    *selected = o;
+  }
+  released.releaseAll();
+  return previous;
+}
+
+bool takeSelection(HDC hdc, GdiObject* selection[3]) {
+  DcLock dc(hdc);
+  if (!dc) return false;
+  selection[0] = dc->state.pen;
+  selection[1] = dc->state.brush;
+  selection[2] = dc->state.font;
+  for (int i = 0; i < 3; ++i) retainGdi(selection[i]);
+  return true;
+}
+
+}  // namespace zepgdi
+
+using namespace zepgdi;
+
+extern "C" {
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+  if (faultFor(Call::SelectObject)) return 0;
+  GdiObject* o = usable(h);
+  if (o == nullptr) return 0;
+  return selectInto(hdc, o);
+}
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+  return setPair(hdc, kMetaSetWindowExt, true, false, x, y, lpsz);
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return setPair(hdc, kMetaSetWindowOrg, false, false, x, y, lppt);
+}
+
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+  return setPair(hdc, kMetaSetViewportExt, true, true, x, y, lpsz);
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return setPair(hdc, kMetaSetViewportOrg, false, true, x, y, lppt);
+}
+
+int SetMapMode(HDC hdc, int iMode) {
+  if (iMode < MM_TEXT || iMode > MM_ANISOTROPIC) return 0;
+  DcLock dc(hdc);
+  if (!dc) return 0;
+  DcState& s = dc->state;
+  const int previous = s.mapMode;
+  s.mapMode = iMode;
+  if (!isoOrAniso(s)) {
+    // The fixed modes bring their own scale; the extents start again from
+    // one to one when a scalable mode follows.
+    s.winExtX = s.winExtY = s.vpExtX = s.vpExtY = 1;
+  }
+  if (!dc.recording()) return previous;
+  uint8_t* p = record(*dc, kMetaSetMapMode, 1);
+  if (p == nullptr) return 0;
+  put16(p, static_cast<uint32_t>(iMode));
+  return 1;
+}
+
+int SaveDC(HDC hdc) {
+  if (faultFor(Call::SaveDC)) return 0;
+  DcLock dc(hdc);
+  if (!dc) return 0;
+  try {
+    dc->saved.push_back(dc->state);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  retainGdi(dc->state.pen);
+  retainGdi(dc->state.brush);
+  retainGdi(dc->state.font);
+  if (dc.recording() && record(*dc, kMetaSaveDc, 0) == nullptr) return 0;
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int nSavedDC) {
+  ReleaseList released;
+  {
+    DcLock dc(hdc);
+    if (!dc) return FALSE;
+    const long depth = static_cast<long>(dc->saved.size());
+    const long level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
+    if (nSavedDC == 0 || level < 1 || level > depth) return FALSE;
+    if (dc.recording()) {
+      uint8_t* p = record(*dc, kMetaRestoreDc, 1);
+      if (p == nullptr) return FALSE;
+      put16(p, low16(nSavedDC));
+    }
+    released.addState(dc->state);
+    for (long i = level; i < depth; ++i) released.addState(dc->saved[i]);
+    dc->state = dc->saved[level - 1];  // its uses pass to the current state
+    dc->saved.resize(level - 1);
+  }
+  released.releaseAll();
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  if (faultFor(Call::GetDeviceCaps, index)) return 0;
+  DcLock dc(hdc);
+  if (!dc) return 0;
+  if (dc.recording()) return index == TECHNOLOGY ? DT_METAFILE : 0;
+  switch (index) {
+    case TECHNOLOGY:
+      return dc->type == DcType::Raster ? DT_RASDISPLAY : DT_RASPRINTER;
+    case HORZRES:
+      return dc->horzRes;
+    case VERTRES:
+      return dc->vertRes;
+    case HORZSIZE:
+      return dc->horzSize;
+    case VERTSIZE:
+      return dc->vertSize;
+    case LOGPIXELSX:
+      return dc->logPixelsX;
+    case LOGPIXELSY:
+      return dc->logPixelsY;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+BOOL DeleteDC(HDC hdc) {
+  ReleaseList released;
+  bool ok = true;
+  Dc* d = nullptr;
+  {
+    DcLock dc(hdc);
+    if (!dc) return FALSE;
+    d = &*dc;
+    if (d->canvas) ok = d->canvas->finish();
+    d->canvas.reset();
+    closeDc(*d, released);
+  }
+  released.releaseAll();
+  retire(d);
+  return ok ? TRUE : FALSE;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return setState<int>(hdc, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), &DcState::bkMode, 0);
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  return setState<COLORREF>(hdc, kMetaSetBkColor, 2, color, &DcState::bkColor, CLR_INVALID);
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  return setState<COLORREF>(hdc, kMetaSetTextColor, 2, color, &DcState::textColor, CLR_INVALID);
+}
+
+UINT SetTextAlign(HDC hdc, UINT align) {
+  return setState<UINT>(hdc, kMetaSetTextAlign, 2, align, &DcState::textAlign, GDI_ERROR);
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  if (faultFor(Call::Rectangle)) return FALSE;
+  DcLock dc(hdc);
+  if (!dc) return FALSE;
+  if (dc.recording()) {
+    uint8_t* p = record(*dc, kMetaRectangle, 4);
+    if (p == nullptr) return FALSE;
+    put16(p, low16(bottom));
+    put16(p + 2, low16(right));
+    put16(p + 4, low16(top));
+    put16(p + 6, low16(left));
+    return TRUE;
+  }
+  drawRectangle(*dc, left, top, right, bottom);
+  return TRUE;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+  if (faultFor(Call::TextOutA)) return FALSE;
+  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
+  DcLock dc(hdc);
+  if (!dc) return FALSE;
+  if (dc.recording()) {
+    // META_EXTTEXTOUT: y, x, count, options 0, the bytes padded to a word.
+    const uint32_t count = static_cast<uint32_t>(c);
+    uint8_t* p = record(*dc, kMetaExtTextOut, 4 + (count + 1) / 2);
+    if (p == nullptr) return FALSE;
+    put16(p, low16(y));
+    put16(p + 2, low16(x));
+    put16(p + 4, count);
+    put16(p + 6, 0);
+    if (count != 0) std::memcpy(p + 8, lpString, count);
+    if (count % 2 != 0) p[8 + count] = 0;
+    return TRUE;
+  }
+  if (c == 0) return TRUE;
+  try {
+    drawText(*dc, x, y, lpString, c);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
+  if (lprcDst == nullptr || lprcSrc == nullptr) return FALSE;
+  *lprcDst = *lprcSrc;
+  return TRUE;
+}
+
+HDC ZepCreateRasterDC(int widthPx, int heightPx, int widthMm, int heightMm, DWORD argbFill) {
+  if (widthPx < 0 || heightPx < 0 || widthMm < 0 || heightMm < 0) return 0;
+  std::unique_ptr<Canvas> canvas;
+  try {
+    canvas = Canvas::createRaster(widthPx, heightPx, argbFill);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!canvas) return 0;
+  Dc* d = newDevice(DcType::Raster, std::move(canvas));
+  if (d == nullptr) return 0;
+  d->horzRes = widthPx;
+  d->vertRes = heightPx;
+  d->horzSize = widthMm;
+  d->vertSize = heightMm;
+  d->logPixelsX = widthMm > 0 ? static_cast<int>(std::lround(widthPx * 25.4 / widthMm)) : 0;
+  d->logPixelsY = heightMm > 0 ? static_cast<int>(std::lround(heightPx * 25.4 / heightMm)) : 0;
+  publish(d);
+  return d->handle;
+}
+
+HDC ZepCreateVectorDC(int kind, LPCSTR path, int widthMm100, int heightMm100) {
+  if ((kind != ZEP_VECTOR_SVG && kind != ZEP_VECTOR_PDF) || path == nullptr || widthMm100 < 0 ||
+      heightMm100 < 0) {
+    return 0;
+  }
+  std::unique_ptr<Canvas> canvas;
+  try {
+    canvas = Canvas::createVector(kind == ZEP_VECTOR_SVG ? CanvasKind::Svg : CanvasKind::Pdf, path,
+                                  widthMm100, heightMm100, kPointsPerMm100);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!canvas) return 0;
+  Dc* d = newDevice(DcType::Vector, std::move(canvas));
+  if (d == nullptr) return 0;
+  // Whole millimetres rounded up, so that there are exactly 100 units per
+  // millimetre.
+  d->horzSize = static_cast<int>((static_cast<long>(widthMm100) + 99) / 100);
+  d->vertSize = static_cast<int>((static_cast<long>(heightMm100) + 99) / 100);
+  d->horzRes = d->horzSize * 100;
+  d->vertRes = d->vertSize * 100;
+  d->logPixelsX = d->logPixelsY = 2540;
+  publish(d);
+  return d->handle;
+}
+
+const DWORD* ZepGetRasterPixels(HDC hdc, int* width, int* height, int* strideBytes) {
+  DcLock dc(hdc);
+  if (!dc || dc->type != DcType::Raster) return nullptr;
+  return dc->canvas->pixels(width, height, strideBytes);
+}
+
+BOOL ZepWriteRasterPng(HDC hdc, LPCSTR path) {
+  if (path == nullptr) return FALSE;
+  DcLock dc(hdc);
+  if (!dc || dc->type != DcType::Raster) return FALSE;
+  try {
+    return dc->canvas->writePng(path) ? TRUE : FALSE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+}
+
+}  // extern "C"

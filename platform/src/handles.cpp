@@ -1,0 +1,305 @@
+// The handle table, the object pools, the stock objects and the live-object
+// counters.
+#include <new>
+#include <thread>
+
+#include "internal.h"
+
+namespace zepgdi {
+namespace {
+
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kGenerations = 1u << (32 - kIndexBits);
+// The highest index stays unused, so no handle is ever 0xFFFFFFFF
+// (INVALID_HANDLE_VALUE); generation 0 is skipped, so none is 0.
+constexpr uint32_t kMaxIndex = kIndexMask - 1;
+constexpr uint32_t kChunkBits = 12;
+constexpr uint32_t kChunkSlots = 1u << kChunkBits;
+constexpr uint32_t kChunks = (kIndexMask + 1) / kChunkSlots;
+// Index = local * kShards + shard.  Local 0 of every shard is kept for the
+// stock objects.
+constexpr uint32_t kShards = 64;
+
+struct Slot {
+  std::atomic<uint32_t> handle{0};  // the live handle, 0 when free
+  std::atomic<Object*> object{nullptr};
+  uint32_t generation = 0;  // changed under the shard's lock
+};
+
+struct alignas(64) Shard {
+  SpinLock lock;
+  std::vector<uint32_t> freeIndices;
+  uint32_t nextLocal = 1;
+  std::vector<Object*> pool[kKindCount];
+  std::atomic<uint32_t> live[kKindCount] = {};
+};
+
+// Stock objects: index 1 + the GetStockObject number.
+constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
+
+Object* makeObject(Kind kind) {
+  switch (kind) {
+    case Kind::Pen:
+    case Kind::Brush:
+    case Kind::Font:
+      return new (std::nothrow) GdiObject(kind);
+    case Kind::Recording:
+    case Kind::Dc:
+      return new (std::nothrow) Dc(kind);
+    case Kind::Metafile:
+      return new (std::nothrow) Metafile(kind);
+    case Kind::Global:
+      return new (std::nothrow) GlobalBlock(kind);
+    case Kind::File:
+      return new (std::nothrow) File(kind);
+  }
+  return nullptr;
+}
+
+LOGFONTA systemFontDescription(LONG width) {
+  LOGFONTA f;
+  std::memset(&f, 0, sizeof f);
+  f.lfHeight = 16;
+  f.lfWidth = width;
+  f.lfWeight = FW_BOLD;
+  f.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+  std::memcpy(f.lfFaceName, "System", 6);
+  return f;
+}
+
+class Table {
+ public:
+  Table() {
+    for (auto& chunk : chunks_) chunk.store(nullptr, std::memory_order_relaxed);
+    Slot* first = chunkFor(0);
+    for (int i = 0; i < kStockCount; ++i) {
+      GdiObject* o = makeStock(i);
+      if (o == nullptr) continue;
+      const uint32_t index = 1 + static_cast<uint32_t>(i);
+      o->handle = (1u << kIndexBits) | index;
+      first[index].generation = 1;
+      first[index].object.store(o, std::memory_order_relaxed);
+      first[index].handle.store(o->handle, std::memory_order_release);
+      stock_[i] = o;
+    }
+  }
+
+  GdiObject* stock(int i) const { return i >= 0 && i < kStockCount ? stock_[i] : nullptr; }
+
+  Object* slotObject(uint32_t handle) const {
+    const uint32_t index = handle & kIndexMask;
+    if (index == 0 || index > kMaxIndex) return nullptr;
+    const Slot* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
+    if (chunk == nullptr) return nullptr;
+    const Slot& slot = chunk[index & (kChunkSlots - 1)];
+    if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
+    return slot.object.load(std::memory_order_relaxed);
+  }
+
+  Object* reserve(Kind kind) {
+    const uint32_t own = threadShard();
+    for (uint32_t k = 0; k < kShards; ++k) {
+      const uint32_t s = (own + k) % kShards;
+      if (Object* o = reserveIn(s, kind)) return o;
+    }
+    return nullptr;
+  }
+
+  void publish(Object* o) { slotOf(o->handle).handle.store(o->handle, std::memory_order_release); }
+
+  void retire(Object* o) {
+    const uint32_t index = o->handle & kIndexMask;
+    Slot& slot = slotOf(o->handle);
+    slot.handle.store(0, std::memory_order_release);
+    Shard& shard = shards_[index % kShards];
+    SpinGuard guard(shard.lock);
+    // Pools only grow to the most objects ever alive at once; if even that
+    // fails, the index or object is simply not reused.
+    try {
+      shard.freeIndices.push_back(index);
+      shard.pool[static_cast<int>(o->kind)].push_back(o);
+    } catch (const std::bad_alloc&) {
+    }
+    auto& live = shard.live[static_cast<int>(o->kind)];
+    live.store(live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+  }
+
+  UINT count(int kind) const {
+    UINT total = 0;
+    for (const Shard& shard : shards_) {
+      for (int k = 1; k < kKindCount; ++k) {
+        if (kind == ZEP_OBJ_ANY || kind == k)
+          total += shard.live[k].load(std::memory_order_relaxed);
+      }
+    }
+    return total;
+  }
+
+ private:
+  static uint32_t threadShard() {
+    static std::atomic<uint32_t> nextThread{0};
+    thread_local const uint32_t shard =
+        nextThread.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return shard;
+  }
+
+  Slot* chunkFor(uint32_t index) {
+    std::atomic<Slot*>& entry = chunks_[index >> kChunkBits];
+    Slot* chunk = entry.load(std::memory_order_acquire);
+    if (chunk != nullptr) return chunk;
+    Slot* fresh = new (std::nothrow) Slot[kChunkSlots];
+    if (fresh == nullptr) return nullptr;
+    if (entry.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) return fresh;
+    delete[] fresh;  // another shard made it first
+    return chunk;
+  }
+
+  Slot& slotOf(uint32_t handle) {
+    const uint32_t index = handle & kIndexMask;
+    return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSlots - 1)];
+  }
+
+  Object* reserveIn(uint32_t s, Kind kind) {
+    Shard& shard = shards_[s];
+    SpinGuard guard(shard.lock);
+    uint32_t index = 0;
+    bool fresh = false;
+    if (!shard.freeIndices.empty()) {
+      index = shard.freeIndices.back();
+    } else {
+      index = shard.nextLocal * kShards + s;
+      if (index > kMaxIndex) return nullptr;
+      fresh = true;
+    }
+    Slot* chunk = chunkFor(index);
+    if (chunk == nullptr) return nullptr;
+    auto& pool = shard.pool[static_cast<int>(kind)];
+    Object* o = nullptr;
+    if (!pool.empty()) {
+      o = pool.back();
+      pool.pop_back();
+    } else {
+      o = makeObject(kind);
+      if (o == nullptr) return nullptr;
+    }
+    if (fresh) {
+      ++shard.nextLocal;
+    } else {
+      shard.freeIndices.pop_back();
+    }
+    Slot& slot = chunk[index & (kChunkSlots - 1)];
+    slot.generation = slot.generation % (kGenerations - 1) + 1;
+    o->handle = slot.generation << kIndexBits | index;
+    slot.object.store(o, std::memory_order_relaxed);
+    auto& live = shard.live[static_cast<int>(kind)];
+    live.store(live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return o;
+  }
+
+  static GdiObject* makeStock(int i) {
+    Kind kind = Kind::Brush;
+    if (i >= WHITE_PEN && i <= NULL_PEN) kind = Kind::Pen;
+    if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) kind = Kind::Font;
+    if (i > NULL_PEN && kind != Kind::Font) return nullptr;
+    auto* o = new GdiObject(kind);
+    o->stock = true;
+    static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
+                                                 0x404040, 0x000000, 0x000000};
+    switch (i) {
+      case WHITE_BRUSH:
+      case LTGRAY_BRUSH:
+      case GRAY_BRUSH:
+      case DKGRAY_BRUSH:
+      case BLACK_BRUSH:
+        o->brush = LOGBRUSH{BS_SOLID, kBrushColours[i], 0};
+        break;
+      case NULL_BRUSH:
+        o->brush = LOGBRUSH{BS_NULL, 0, 0};
+        break;
+      case WHITE_PEN:
+        o->pen = PenData{PS_SOLID, 0, 0xFFFFFF};
+        break;
+      case BLACK_PEN:
+        o->pen = PenData{PS_SOLID, 0, 0};
+        break;
+      case NULL_PEN:
+        o->pen = PenData{PS_NULL, 0, 0};
+        break;
+      case SYSTEM_FONT:
+        o->font = systemFontDescription(7);
+        break;
+      case DEVICE_DEFAULT_FONT:
+        o->font = systemFontDescription(0);
+        break;
+    }
+    return o;
+  }
+
+  std::atomic<Slot*> chunks_[kChunks];
+  Shard shards_[kShards];
+  GdiObject* stock_[kStockCount] = {};
+};
+
+// Made on first use and never destroyed, so that no call races with the
+// table's destruction at exit.
+Table& table() {
+  static Table* t = new Table;
+  return *t;
+}
+
+}  // namespace
+
+void SpinLock::lock() noexcept {
+  unsigned spins = 0;
+  while (flag_.exchange(true, std::memory_order_acquire)) {
+    while (flag_.load(std::memory_order_relaxed)) {
+      if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  }
+}
+
+Object* reserveObject(Kind kind) { return table().reserve(kind); }
+void publish(Object* object) { table().publish(object); }
+void retire(Object* object) { table().retire(object); }
+
+Object* lookupObject(uint32_t handle, Kind kind) {
+  Object* o = table().slotObject(handle);
+  return o != nullptr && o->kind == kind ? o : nullptr;
+}
+
+bool kindOf(uint32_t handle, Kind* kind) {
+  Object* o = table().slotObject(handle);
+  if (o == nullptr) return false;
+  *kind = o->kind;
+  return true;
+}
+
+GdiObject* lookupGdi(uint32_t handle) {
+  Object* o = table().slotObject(handle);
+  if (o == nullptr) return nullptr;
+  if (o->kind != Kind::Pen && o->kind != Kind::Brush && o->kind != Kind::Font) return nullptr;
+  return static_cast<GdiObject*>(o);
+}
+
+Dc* lookupDc(uint32_t handle) {
+  Object* o = table().slotObject(handle);
+  if (o == nullptr) return nullptr;
+  if (o->kind != Kind::Recording && o->kind != Kind::Dc) return nullptr;
+  return static_cast<Dc*>(o);
+}
+
+GdiObject* stockObject(int index) { return table().stock(index); }
+
+}  // namespace zepgdi
+
+extern "C" UINT ZepCountLiveObjects(int kind) {
+  if (kind < ZEP_OBJ_ANY || kind > ZEP_OBJ_FILE) return 0;
+  return zepgdi::table().count(kind);
+}

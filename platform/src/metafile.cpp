@@ -1,0 +1,148 @@
+// Closed metafiles: their bytes, made from memory or a disk file, and their
+// release.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "internal.h"
+
+namespace zepgdi {
+namespace {
+
+constexpr size_t kHeaderBytes = 18;
+constexpr uint32_t kSmallestWords = 9 + 3;  // the header and META_EOF
+// Buffers above this are given back to the heap when their metafile goes.
+constexpr size_t kKeptCapacity = 1 << 20;
+
+// The length a valid header gives the metafile (mtSize in bytes); 0 when
+// the header is not one the layer plays.
+size_t metafileLength(const uint8_t* b, size_t n) {
+  if (b == nullptr || n < kHeaderBytes) return 0;
+  const uint16_t type = get16(b);
+  const uint16_t headerWords = get16(b + 2);
+  const uint16_t version = get16(b + 4);
+  const uint32_t words = get32(b + 6);
+  if (type != 1 && type != 2) return 0;
+  if (headerWords != 9) return 0;
+  if (version != 0x0100 && version != 0x0300) return 0;
+  if (words < kSmallestWords || words > n / 2) return 0;
+  return static_cast<size_t>(words) * 2;
+}
+
+HMETAFILE newMetafile(const uint8_t* bytes, size_t n) {
+  const size_t length = metafileLength(bytes, n);
+  if (length == 0) return 0;
+  Metafile* m = reserve<Metafile>(Kind::Metafile);
+  if (m == nullptr) return 0;
+  m->resetShared();
+  if (!m->bytes.assignExact(bytes, length)) {
+    retire(m);
+    return 0;
+  }
+  publish(m);
+  return m->handle;
+}
+
+void destroyMetafile(Metafile* m) {
+  if (m->destroying.exchange(true, std::memory_order_acq_rel)) return;
+  if (m->bytes.capacity() > kKeptCapacity) m->bytes.release();
+  m->bytes.clear();
+  retire(m);
+}
+
+// Reads a whole regular file that nobody holds exclusively.
+bool readWholeFile(const char* name, std::vector<uint8_t>& out) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = false;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= UINT32_MAX &&
+      ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    try {
+      out.resize(static_cast<size_t>(st.st_size));
+      size_t done = 0;
+      ok = true;
+      while (done < out.size()) {
+        const ssize_t r = ::read(fd, out.data() + done, out.size() - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+          ok = false;
+          break;
+        }
+        done += static_cast<size_t>(r);
+      }
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// A metafile taken for reading: one use until it is released.
+Metafile* takeMetafile(HMETAFILE h) {
+  Metafile* m = lookup<Metafile>(h, Kind::Metafile);
+  if (m == nullptr || m->deletePending.load(std::memory_order_acquire)) return nullptr;
+  m->uses.fetch_add(1, std::memory_order_acq_rel);
+  if (lookup<Metafile>(h, Kind::Metafile) != m) {  // deleted meanwhile
+    m->uses.fetch_sub(1, std::memory_order_acq_rel);
+    return nullptr;
+  }
+  return m;
+}
+
+void giveMetafile(Metafile* m) {
+  if (m->uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+      m->deletePending.load(std::memory_order_seq_cst)) {
+    destroyMetafile(m);
+  }
+}
+
+}  // namespace zepgdi
+
+using namespace zepgdi;
+
+extern "C" {
+
+BOOL DeleteMetaFile(HMETAFILE hmf) {
+  Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
+  if (m == nullptr) return FALSE;
+  if (m->deletePending.exchange(true, std::memory_order_seq_cst)) return FALSE;
+  if (m->uses.load(std::memory_order_seq_cst) == 0) destroyMetafile(m);
+  return TRUE;
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
+  Metafile* m = takeMetafile(hMF);
+  if (m == nullptr) return 0;
+  const size_t size = m->bytes.size();
+  UINT result = static_cast<UINT>(size);
+  if (lpData != nullptr) {
+    const size_t n = std::min<size_t>(cbBuffer, size);
+    std::memcpy(lpData, m->bytes.data(), n);
+    result = static_cast<UINT>(n);
+  }
+  giveMetafile(m);
+  return result;
+}
+
+HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData) {
+  if (faultFor(Call::SetMetaFileBitsEx)) return 0;
+  return newMetafile(lpData, cbBuffer);
+}
+
+HMETAFILE GetMetaFileA(LPCSTR lpName) {
+  if (faultFor(Call::GetMetaFileA)) return 0;
+  if (lpName == nullptr) return 0;
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(lpName, bytes)) return 0;
+  return newMetafile(bytes.data(), bytes.size());
+}
+
+}  // extern "C"
