@@ -1,6 +1,7 @@
 // Records for the tests: a valid request that each case then spoils.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -23,7 +24,7 @@ inline METAFILEPICT sentinelPicture() {
   m.mm = 0x11111111;
   m.xExt = 0x22222222;
   m.yExt = 0x33333333;
-  m.hMF = 0x44444444;
+  m.hMF = (HMETAFILE)(uintptr_t)0x44444444u;  // a pointer type in the Windows headers
   return m;
 }
 

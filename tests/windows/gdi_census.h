@@ -1,0 +1,52 @@
+// A census of what ZEPCBR32.DLL creates and releases: the DLL's imports of
+// the object, metafile, global-memory, file and clipboard calls are bent to
+// counting wrappers that call the real functions.  A test can then tell every
+// object the DLL still holds after a call from what it handed over, and check
+// with the real GDI that each object it deleted is gone.
+//
+// Wine's GetGuiResources is a stub (it answers 0), so this is what makes the
+// leak tests count under Wine; on Windows both checks run.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zepwin {
+
+enum class Kind { Pen, Brush, Font, Recording, Metafile, Global, File };
+
+const char* kindName(Kind kind);
+
+struct Held {
+  Kind kind;
+  uintptr_t handle;
+};
+
+class GdiCensus {
+ public:
+  // Bends the imports of module (once per process).  False with a reason
+  // when the module's import table does not name every call counted.
+  static bool install(HMODULE module, std::string& error);
+
+  // Forgets everything counted so far.
+  static void reset();
+  // Forgets one object that the test took over from the DLL (a CBO_HANDLE
+  // metafile it deleted itself).
+  static void forget(const void* handle);
+
+  // What the DLL made since reset() and neither released nor handed over.
+  static std::vector<Held> held();
+  // What the DLL handed to the clipboard (the block and its metafile).
+  static std::vector<Held> handedToClipboard();
+  // GDI objects and metafiles the DLL released since reset().
+  static std::vector<Held> released();
+  // How many objects of a kind the DLL created since reset().
+  static int created(Kind kind);
+
+  static std::string describe(const std::vector<Held>& objects);
+};
+
+}  // namespace zepwin
