@@ -100,12 +100,13 @@ void setFile(BARCODEPARAMS& p, const std::string& name) {
 
 TEST_F(Delivery, PictureRecordPerTarget) {
   BARCODEPARAMS p = validParams("A1234B");
+  const Drawn upright = drawToHandle(p);
   p.lOrient = 1;
   const Drawn reference = drawToHandle(p);
   ASSERT_EQ(reference.code, CBE_OK);
   EXPECT_EQ(reference.picture.mm, 8);
-  EXPECT_GT(reference.picture.xExt, 0);
-  EXPECT_GT(reference.picture.yExt, reference.picture.xExt) << "turned: yExt is the width";
+  EXPECT_EQ(reference.picture.xExt, upright.picture.yExt) << "turned: xExt is the height";
+  EXPECT_EQ(reference.picture.yExt, upright.picture.xExt) << "turned: yExt is the width";
 
   for (int32_t output : {CBO_CLIPBOARD, CBO_FILE}) {
     SCOPED_TRACE(output);

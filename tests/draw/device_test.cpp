@@ -40,8 +40,8 @@ TEST_P(DevicePlayback, BarsLandOnTheirPixelsAt600Dpi) {
   ASSERT_NE(dc, 0u);
   p.lOutput = CBO_DC;
   p.hDC = dc;
-  p.fLeft = 0.1f;  // 59.06 -> 59 pixels
-  p.fTop = 0.2f;   // 118.11 -> 118
+  p.fLeft = 0.1f;  // 60 pixels at 600 dpi
+  p.fTop = 0.2f;   // 120
   METAFILEPICT m2 = sentinelPicture();
   ASSERT_EQ(ZEPCODABAR(&p, &m2), CBE_OK);
   EXPECT_EQ(m2.hMF, 0u);
@@ -49,7 +49,7 @@ TEST_P(DevicePlayback, BarsLandOnTheirPixelsAt600Dpi) {
   const double px = static_cast<float>(3000.0 / 127.0);
   const int ex = static_cast<int>(zep::roundHalfEven(m2.xExt * px / 100));
   const int ey = static_cast<int>(zep::roundHalfEven(m2.yExt * px / 100));
-  const double ox = 59, oy = 118;
+  const double ox = 60, oy = 120;
   auto devX = [&](int x) { return ox + static_cast<double>(x) * ex / m2.xExt; };
   auto devY = [&](int y) { return oy + static_cast<double>(y) * ey / -m2.yExt; };
 
@@ -80,10 +80,10 @@ TEST_P(DevicePlayback, BarsLandOnTheirPixelsAt600Dpi) {
     if (nearEdge) continue;
     const DWORD pixel = vertical ? at(i, across) : at(across, i);
     if (inside) {
-      EXPECT_TRUE(isBlack(pixel)) << "bar pixel " << i;
+      EXPECT_TRUE(isBlack(pixel)) << "bar pixel " << i << std::hex << " " << pixel;
       ++blacks;
     } else {
-      EXPECT_TRUE(isWhite(pixel)) << "space pixel " << i;
+      EXPECT_TRUE(isWhite(pixel)) << "space pixel " << i << std::hex << " " << pixel;
     }
   }
   EXPECT_GT(blacks, 100);
