@@ -100,7 +100,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
       DeleteMetaFile(picture.hMF);
       *detail = "the raster device cannot make " + std::to_string(width) + " x " +
                 std::to_string(height) + " pixels; lower --dpi";
-      return -1;
+      return kDeviceFailed;
     }
     play(dc, picture.hMF, width, height);
     DeleteMetaFile(picture.hMF);
@@ -112,7 +112,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
                                path.c_str(), picture.xExt, picture.yExt);
     if (dc == 0) {
       *detail = "the vector device could not be made";
-      return -1;
+      return kDeviceFailed;
     }
     params.lOutput = CBO_DC;
     params.hDC = dc;
@@ -121,11 +121,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
     written = DeleteDC(dc);  // the document is written here
     if (played != CBE_OK) return played;
   }
-  if (!written) {
-    *detail = "the file could not be written (is the folder writable, the disk full?)";
-    return -1;
-  }
-  return CBE_OK;
+  return written ? CBE_OK : kNotWritten;
 }
 
 }  // namespace codabar

@@ -533,7 +533,7 @@ std::string usageText() {
   out << "Usage: codabar [OPTIONS] MESSAGE\n"
          "       codabar [OPTIONS] --batch FILE\n"
          "Draws a Codabar bar code as a Windows metafile (WMF), SVG, PDF or PNG picture.\n"
-         "MESSAGE starts and ends with one of A, B, C, D and holds 0-9 - $ : / . + between\n"
+         "MESSAGE starts and ends with one of A, B, C, D and has 0-9 - $ : / . + between\n"
          "them, e.g. A40156B.  Lengths are in 0.01 mm, as in the library's record.\n";
   constexpr size_t kColumn = 28, kWidth = 79;
   for (const OptionSpec& spec : kOptions) {

@@ -59,14 +59,53 @@ bool copyToStdout(const std::string& path, std::string* error) {
   return true;
 }
 
-// Why the library could not make its file in folder.
+// Why no file could be made in folder.
 std::string folderProblem(const std::string& folder, const std::string& temporary) {
   const std::string where = folder.empty() ? "." : folder;
+  // A trailing separator would make a regular file look missing.
+  std::filesystem::path bare = where;
+  if (bare.has_parent_path() && !bare.has_filename()) bare = bare.parent_path();
   std::error_code ec;
-  if (!std::filesystem::is_directory(where, ec)) return "the folder '" + where + "' does not exist";
+  if (!std::filesystem::exists(bare, ec)) return "the folder '" + where + "' does not exist";
+  if (!std::filesystem::is_directory(bare, ec)) return "'" + where + "' is not a folder";
   if (temporary.size() >= sizeof(BARCODEPARAMS::achFile))
     return "the library takes file names of at most 259 bytes; use a shorter path";
   return "the folder '" + where + "' is not writable, or the disk is full";
+}
+
+// True when the file ends the way a complete file of its format ends.  A
+// write error at the very end (the last buffer flushed at close) can go
+// unreported by the writer, so the tool looks before it renames.
+bool looksComplete(Format format, const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (format == Format::Wmf) {
+    // The metafile header's size in words, after the placeable header if any.
+    unsigned char head[32] = {};
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const size_t at = in.gcount() >= 4 && head[0] == 0xD7 && head[1] == 0xCD ? 22 : 0;
+    if (in.gcount() < static_cast<std::streamsize>(at + 10)) return false;
+    const uint32_t words = head[at + 6] | head[at + 7] << 8 | head[at + 8] << 16 |
+                           static_cast<uint32_t>(head[at + 9]) << 24;
+    return size == static_cast<std::streamoff>(at + 2 * static_cast<uint64_t>(words));
+  }
+  const std::streamoff tail = std::min<std::streamoff>(size, 64);
+  std::string end(static_cast<size_t>(tail), '\0');
+  in.seekg(size - tail);
+  in.read(&end[0], tail);
+  switch (format) {
+    case Format::Png:
+      return end.size() >= 8 && end.compare(end.size() - 8, 8, "IEND\xAE\x42\x60\x82") == 0;
+    case Format::Pdf:
+      return end.find("%%EOF") != std::string::npos;
+    case Format::Svg:
+      return end.find("</svg>") != std::string::npos;
+    case Format::Wmf:
+      break;
+  }
+  return false;
 }
 
 std::string messageOf(const BARCODEPARAMS& record) {
@@ -112,16 +151,17 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
   const std::string temporary = temporaryName(folder);
 
   std::string detail;
-  const int code = format == Format::Wmf ? drawWmf(record, temporary)
-                                         : renderToDevice(format, record, temporary, options.dpiX,
-                                                          options.dpiY, &detail);
+  int code = format == Format::Wmf
+                 ? drawWmf(record, temporary)
+                 : renderToDevice(format, record, temporary, options.dpiX, options.dpiY, &detail);
+  if (code == CBE_OK && !looksComplete(format, temporary)) code = kNotWritten;
   const std::string shown = toStdout ? "standard output" : path;
   const std::string prefix = messageOf(record) + ": cannot write '" + shown + "': ";
   if (code != CBE_OK) {
     removeFile(temporary);
-    if (code == -1) {
+    if (code == kDeviceFailed) {
       result.error = prefix + detail;
-    } else if (code == CBE_FILENAME || code == CBE_NORECORDING) {
+    } else if (code == CBE_FILENAME || code == CBE_NORECORDING || code == kNotWritten) {
       // The library saw only the temporary name; speak of the folder instead.
       result.error = prefix + folderProblem(folder, temporary);
     } else {

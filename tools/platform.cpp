@@ -43,7 +43,7 @@ bool formatAvailable(Format format) { return format == Format::Wmf; }
 
 int renderToDevice(Format, BARCODEPARAMS, const std::string&, int, int, std::string* detail) {
   *detail = "this format is not available in the Windows build";
-  return -1;
+  return kDeviceFailed;
 }
 
 #else

@@ -32,10 +32,13 @@ void removeFile(const std::string& path);
 // only where the platform layer has its vector and raster devices).
 bool formatAvailable(Format format);
 
+// Results of renderToDevice beyond the library's codes.
+constexpr int kDeviceFailed = -1;  // the device could not be made; detail says why
+constexpr int kNotWritten = -2;    // the file could not be written
+
 // Draws the request into an SVG or PDF document or a PNG image at path.
 // dpiX and dpiY give the raster's resolution (PNG only).  Returns the
-// library's result code, or -1 with detail filled when the device itself
-// failed (detail says how).
+// library's result code, kDeviceFailed or kNotWritten.
 int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path, int dpiX, int dpiY,
                    std::string* detail);
 

@@ -1,0 +1,158 @@
+// The command line: good and bad invocations, their exit status and what
+// the tool tells the user; the help text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace zeptest {
+namespace {
+
+struct CommandCase {
+  std::vector<std::string> args;
+  int status;
+  const char* says;  // a fragment of standard error
+  const char* why;
+};
+
+const std::string k101(101, '1');
+
+// Runs every row in a fresh folder; a refused or bad command writes nothing.
+void runCases(const std::vector<CommandCase>& cases) {
+  for (const CommandCase& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    const ToolRun run = runTool(row.args, dir.path().string());
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << "stderr: " << run.err;
+    if (row.status != 0) {
+      EXPECT_TRUE(listFolder(dir.path()).empty()) << "a file was left behind";
+    }
+  }
+}
+
+TEST(CommandLine, UsageErrorsExitWithTwo) {
+  runCases({
+      {{}, 2, "no message given", "nothing to draw"},
+      {{"--bogus", "A1B"}, 2, "unknown option '--bogus'", "unknown long option"},
+      {{"-Z", "A1B"}, 2, "unknown option '-Z'", "unknown short option"},
+      {{"A1B", "--narrow"}, 2, "'--narrow' needs a value", "value missing at the end"},
+      {{"-n"}, 2, "'-n' needs a value", "short option without its value"},
+      {{"--narrow=abc", "A1B"}, 2, "'abc' is not a whole number", "not a number"},
+      {{"--narrow", "3.5", "A1B"}, 2, "is not a whole number", "a fraction for 0.01 mm"},
+      {{"--narrow", "70000", "A1B"}, 2, "out of range", "would wrap in the 16-bit field"},
+      {{"--height", "99999999999", "A1B"}, 2, "is not a whole number", "beyond 32 bits"},
+      {{"--ratio", "2.55", "A1B"}, 2, "neither a ratio", "the record holds tenths only"},
+      {{"--orient", "45", "A1B"}, 2, "is not 0 to 3 or 0, 90, 180, 270", "no such turn"},
+      {{"--bar-colour", "chartreuse", "A1B"}, 2, "is not a colour", "unknown colour name"},
+      {{"--bar-colour", "#12345", "A1B"}, 2, "is not a colour", "five hex digits"},
+      {{"--bar-colour", "transparent", "A1B"}, 2, "is not a colour", "only the ground may vanish"},
+      {{"--dpi", "0", "A1B"}, 2, "is not a resolution", "no resolution at all"},
+      {{"A1B", "B2C"}, 2, "more than one message", "two messages"},
+      {{"--format", "gif", "A1B"}, 2, "'gif' is not one of wmf, svg, pdf, png", "unknown format"},
+      {{"-o", "x.png", "--format", "svg", "A1B"},
+       2,
+       "names a PNG file but --format is svg",
+       "extension and format disagree"},
+      {{"-o", "x.txt", "A1B"}, 2, "cannot tell the format", "unknown extension"},
+      {{"--plain", "-o", "x.png", "A1B"}, 2, "--plain applies to WMF", "plain is a WMF choice"},
+      {{"--no-text=yes", "A1B"}, 2, "takes no value", "a switch with a value"},
+      {{"--font", std::string(32, 'F'), "A1B"}, 2, "longer than 31 bytes", "face too long"},
+      {{"--batch", "list.txt", "A1B"}, 2, "not both", "batch and a message"},
+      {{"--batch", "list.txt", "-o", "-"}, 2, "cannot take them", "a batch to standard output"},
+      {{"--batch", "list.txt", "-o", "same.wmf"}, 2, "needs {n}", "every line the same name"},
+      {{"--batch", "list.txt", "-o", "{x}.wmf"}, 2, "unknown placeholder", "bad placeholder"},
+      {{"--batch", "missing.txt"}, 2, "cannot read the batch file 'missing.txt'", "no such file"},
+      {{"--jobs", "0", "A1B"}, 2, "not a number from 1 to 1024", "no workers"},
+  });
+}
+
+// The library returns only a number; each row checks that the tool names
+// the cause and the option to change.
+TEST(CommandLine, RefusedRequestsExitWithOneAndSayWhy) {
+  runCases({
+      {{"A1E1B"},
+       1,
+       "codabar: 'A1E1B': 'E' at position 3 is not a Codabar character (allowed: 0-9 - $ : / . + "
+       "and A-D as start/stop)\n",
+       "the example of a bad character"},
+      {{"a1e1b"}, 1, "'E' at position 3 is not a Codabar character", "lower case is upper-cased"},
+      {{"A1 1B"}, 1, "' ' (a space) at position 3", "a space is a bad character"},
+      {{"1234B"}, 1, "the first character must be a start character A, B, C or D", "no start"},
+      {{"A1234"}, 1, "the last character must be a stop character A, B, C or D", "no stop"},
+      {{"A1C1B"}, 1, "'C' at position 3 is a start/stop character", "stop character inside"},
+      {{"--check", "A"}, 1, "cannot take a check character (--check)", "one character"},
+      {{""}, 1, "'': the message is empty", "empty message"},
+      {{"A" + k101 + "B"}, 1, "longer than 100 characters", "message too long"},
+      {{"-c", k101, "A1B"}, 1, "--caption is longer than 100 bytes", "caption too long"},
+      {{"--narrow", "501", "A1B"}, 1, "--narrow 501 is outside 1 to 500", "narrow too wide"},
+      {{"--narrow", "-1", "A1B"}, 1, "--narrow -1 is outside 1 to 500", "narrow negative"},
+      {{"--ratio", "31", "A1B"}, 1, "--ratio 3.1 is outside 2.0 to 3.0", "ratio in tenths"},
+      {{"--ratio", "1.9", "A1B"}, 1, "--ratio 1.9 is outside 2.0 to 3.0", "ratio as a ratio"},
+      {{"--reduce", "100", "A1B"}, 1, "--reduce 100 is outside -99 to 99", "reduction"},
+      {{"--height", "99", "A1B"}, 1, "--height 99 is outside 100 to 20000", "bars too short"},
+      {{"--font-size", "1001", "A1B"}, 1, "--font-size 1001 is above 1000", "font too large"},
+      {{"--dpi", "71", "A1B"}, 1, "snapping needs 72 dpi or more; raise --dpi", "low resolution"},
+      {{"--dpi", "600", "--dpi-y", "50", "--orient", "90", "A1B"},
+       1,
+       "at 50 dpi",
+       "turned symbols snap at the vertical resolution"},
+      // A and B take 5 narrow and 3 wide elements, a digit 6 and 2: with
+      // n 500 and w 1250, A11111B is 2 x 6250 + 5 x 5500 = 40000 long.
+      {{"--narrow", "500", "A11111B"},
+       1,
+       "400.00 mm long, more than the 327.64 mm",
+       "symbol too long"},
+      // 1000 points are 35280 units of text height, above 32767 with any bars.
+      {{"--font-size", "1000", "A1B"},
+       1,
+       "tall (bars plus text lines), more than the 327.67 mm",
+       "picture too tall"},
+  });
+}
+
+TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
+  TempDir dir;
+  const ToolRun run = runTool({"--help"}, dir.path().string());
+  EXPECT_EQ(run.status, 0);
+  const char* const expected[] = {"--narrow=N",     "[33]",
+                                  "--ratio=R",      "[2.5]",
+                                  "--reduce=P",     "[0]",
+                                  "--height=N",     "[2540]",
+                                  "--bar-colour",   "[black]",
+                                  "--background",   "[white]",
+                                  "--text-colour",  "--font=FACE",
+                                  "[Arial]",        "--font-size=PT",
+                                  "[10]",           "--bold",
+                                  "--italic",       "--underline",
+                                  "--strikeout",    "--auto-font",
+                                  "--text-above",   "--no-text",
+                                  "--caption=TEXT", "--caption-below",
+                                  "--quiet-zone",   "--bearer",
+                                  "--check",        "--show-check",
+                                  "--orient=TURN",  "--dpi=N",
+                                  "--dpi-y=N",      "--no-snap",
+                                  "--output=PATH",  "--format=FORMAT",
+                                  "--plain",        "--batch=FILE",
+                                  "--jobs=N",       "--version"};
+  for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(CommandLine, VersionAndShortOptionClusters) {
+  TempDir dir;
+  const ToolRun version = runTool({"--version"}, dir.path().string());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("codabar ", 0), 0u);
+  // -qb is -q -b; -n40 is --narrow 40; the name comes from the message.
+  const ToolRun run = runTool({"-qbn40", "-t", "270", "A1/2B"}, dir.path().string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"A1_2B.wmf"});
+}
+
+}  // namespace
+}  // namespace zeptest

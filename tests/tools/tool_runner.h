@@ -1,0 +1,86 @@
+// Runs the built codabar tool as a child process in a chosen folder, with
+// standard input from a string, and collects its exit status and output.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../support/temp_dir.h"
+
+namespace zeptest {
+
+struct ToolRun {
+  int status = -1;  // exit status; -1 when the tool did not exit normally
+  std::string out, err;
+};
+
+inline std::string readText(const std::string& path) {
+  const std::vector<uint8_t> bytes = readFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs the tool with args in folder cwd; stdin holds input.  The output is
+// collected in files of a private folder, so nothing can block on a pipe.
+// A fileSizeLimit above 0 makes every write beyond that many bytes of a
+// file fail, as on a full disk.
+inline ToolRun runTool(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::string& input = "", long fileSizeLimit = 0) {
+  TempDir io;
+  const std::string in = io.file("stdin"), out = io.file("stdout"), err = io.file("stderr");
+  writeText(in, input);
+  std::vector<std::string> argv{CODABAR_TOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+
+  ToolRun run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fdIn = open(in.c_str(), O_RDONLY);
+    const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || dup2(fdIn, 0) < 0 || dup2(fdOut, 1) < 0 ||
+        dup2(fdErr, 2) < 0 || chdir(cwd.c_str()) != 0)
+      _exit(127);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+    run.status = WEXITSTATUS(wstatus);
+  run.out = readText(out);
+  run.err = readText(err);
+  return run;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> listFolder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace zeptest
