@@ -9,7 +9,7 @@ namespace zepgdi {
 
 // ---- ByteBuffer ---------------------------------------------------------
 
-uint8_t* ByteBuffer::grow(size_t n) {
+uint8_t* ByteBuffer::growSlow(size_t n) {
   if (n > SIZE_MAX - size_) return nullptr;
   const size_t needed = size_ + n;
   if (needed > capacity_) {
@@ -63,20 +63,6 @@ void RecordWriter::start() {
   std::memset(header, 0, kHeaderBytes);
 }
 
-uint8_t* RecordWriter::append(uint16_t function, uint32_t paramWords) {
-  if (failed_) return nullptr;
-  const uint32_t words = 3 + paramWords;
-  uint8_t* record = buf_.grow(static_cast<size_t>(words) * 2);
-  if (record == nullptr) {
-    failed_ = true;
-    return nullptr;
-  }
-  put32(record, words);
-  put16(record + 4, function);
-  maxRecord_ = std::max(maxRecord_, words);
-  return record + 6;
-}
-
 bool RecordWriter::finish(uint16_t objects) {
   append(0x0000, kEofWords - 3);  // META_EOF
   if (failed_ || buf_.size() / 2 > UINT32_MAX) return false;
@@ -127,21 +113,20 @@ void GdiObject::removeHolder(uint32_t recording) {
 
 namespace {
 
-std::atomic<FaultPlan*> g_plan{nullptr};
 std::atomic<unsigned> g_calls[static_cast<int>(Call::Count)];
 
 }  // namespace
+
+std::atomic<FaultPlan*> g_faultPlan{nullptr};
 
 FaultPlan::~FaultPlan() = default;
 
 void installFaultPlan(FaultPlan* plan) {
   for (auto& count : g_calls) count.store(0, std::memory_order_relaxed);
-  g_plan.store(plan, std::memory_order_release);
+  g_faultPlan.store(plan, std::memory_order_release);
 }
 
-bool faultFor(Call call, int detail) {
-  FaultPlan* plan = g_plan.load(std::memory_order_acquire);
-  if (plan == nullptr) return false;
+bool askFaultPlan(FaultPlan* plan, Call call, int detail) {
   const unsigned nth = g_calls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed) + 1;
   return plan->shouldFail(call, nth, detail);
 }

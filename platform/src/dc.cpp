@@ -218,8 +218,7 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
 }  // namespace
 
 HGDIOBJ selectInto(HDC hdc, GdiObject* o) {
-  ReleaseList released;
-  HGDIOBJ previous = 0;
+  GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
     if (!dc) return 0;
@@ -232,13 +231,15 @@ HGDIOBJ selectInto(HDC hdc, GdiObject* o) {
       if (p == nullptr) return 0;
       put16(p, static_cast<uint32_t>(slot));
     }
-    previous = (*selected)->handle;
-    released.add(*selected);
+    previous = *selected;
     retainGdi(o);
     *selected = o;
   }
-  released.releaseAll();
-  return previous;
+  // Released once unlocked: a deleted object's last release records into
+  // the recordings that hold it, this one included.
+  const HGDIOBJ handle = previous->handle;
+  releaseGdi(previous);
+  return handle;
 }
 
 bool takeSelection(HDC hdc, GdiObject* selection[3]) {

@@ -35,7 +35,17 @@ enum : uint16_t {
 // the handle is not one.
 class DcLock {
  public:
-  explicit DcLock(HDC h);
+  explicit DcLock(HDC h) {
+    Dc* d = lookupDc(h);
+    if (d == nullptr) return;
+    d->lock.lock();
+    // The handle may have been closed, or the object reused, meanwhile.
+    if (slotObject(h) != d || !d->open) {
+      d->lock.unlock();
+      return;
+    }
+    dc_ = d;
+  }
   ~DcLock() { unlock(); }
   DcLock(const DcLock&) = delete;
   DcLock& operator=(const DcLock&) = delete;
@@ -44,7 +54,10 @@ class DcLock {
   Dc* operator->() const { return dc_; }
   Dc& operator*() const { return *dc_; }
   bool recording() const { return dc_->type == DcType::Recording; }
-  void unlock();
+  void unlock() {
+    if (dc_ != nullptr) dc_->lock.unlock();
+    dc_ = nullptr;
+  }
 
  private:
   Dc* dc_ = nullptr;

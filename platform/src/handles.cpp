@@ -8,35 +8,24 @@
 namespace zepgdi {
 namespace {
 
-constexpr uint32_t kIndexBits = 20;
-constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kGenerations = 1u << (32 - kIndexBits);
-// The highest index stays unused, so no handle is ever 0xFFFFFFFF
-// (INVALID_HANDLE_VALUE); generation 0 is skipped, so none is 0.
-constexpr uint32_t kMaxIndex = kIndexMask - 1;
-constexpr uint32_t kChunkBits = 12;
-constexpr uint32_t kChunkSlots = 1u << kChunkBits;
-constexpr uint32_t kChunks = (kIndexMask + 1) / kChunkSlots;
-// Index = local * kShards + shard.  Local 0 of every shard is kept for the
-// stock objects.
+// Each shard owns a contiguous range of indices, so that threads working in
+// different shards never write to the same cache line.  The first indices
+// of shard 0 hold the stock objects.
 constexpr uint32_t kShards = 64;
-
-struct Slot {
-  std::atomic<uint32_t> handle{0};  // the live handle, 0 when free
-  std::atomic<Object*> object{nullptr};
-  uint32_t generation = 0;  // changed under the shard's lock
-};
+constexpr uint32_t kLocalsPerShard = (kIndexMask + 1) / kShards;
 
 struct alignas(64) Shard {
   SpinLock lock;
   std::vector<uint32_t> freeIndices;
-  uint32_t nextLocal = 1;
+  uint32_t nextLocal = 0;
   std::vector<Object*> pool[kKindCount];
   std::atomic<uint32_t> live[kKindCount] = {};
 };
 
 // Stock objects: index 1 + the GetStockObject number.
 constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
+constexpr uint32_t kFirstFreeIndex = 1 + kStockCount;
 
 Object* makeObject(Kind kind) {
   switch (kind) {
@@ -71,7 +60,7 @@ LOGFONTA systemFontDescription(LONG width) {
 class Table {
  public:
   Table() {
-    for (auto& chunk : chunks_) chunk.store(nullptr, std::memory_order_relaxed);
+    shards_[0].nextLocal = kFirstFreeIndex;
     Slot* first = chunkFor(0);
     for (int i = 0; i < kStockCount; ++i) {
       GdiObject* o = makeStock(i);
@@ -87,16 +76,6 @@ class Table {
 
   GdiObject* stock(int i) const { return i >= 0 && i < kStockCount ? stock_[i] : nullptr; }
 
-  Object* slotObject(uint32_t handle) const {
-    const uint32_t index = handle & kIndexMask;
-    if (index == 0 || index > kMaxIndex) return nullptr;
-    const Slot* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
-    if (chunk == nullptr) return nullptr;
-    const Slot& slot = chunk[index & (kChunkSlots - 1)];
-    if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
-    return slot.object.load(std::memory_order_relaxed);
-  }
-
   Object* reserve(Kind kind) {
     const uint32_t own = threadShard();
     for (uint32_t k = 0; k < kShards; ++k) {
@@ -106,13 +85,11 @@ class Table {
     return nullptr;
   }
 
-  void publish(Object* o) { slotOf(o->handle).handle.store(o->handle, std::memory_order_release); }
-
   void retire(Object* o) {
     const uint32_t index = o->handle & kIndexMask;
     Slot& slot = slotOf(o->handle);
     slot.handle.store(0, std::memory_order_release);
-    Shard& shard = shards_[index % kShards];
+    Shard& shard = shards_[index / kLocalsPerShard];
     SpinGuard guard(shard.lock);
     // Pools only grow to the most objects ever alive at once; if even that
     // fails, the index or object is simply not reused.
@@ -139,13 +116,13 @@ class Table {
  private:
   static uint32_t threadShard() {
     static std::atomic<uint32_t> nextThread{0};
-    thread_local const uint32_t shard =
+    __attribute__((tls_model("initial-exec"))) thread_local const uint32_t shard =
         nextThread.fetch_add(1, std::memory_order_relaxed) % kShards;
     return shard;
   }
 
   Slot* chunkFor(uint32_t index) {
-    std::atomic<Slot*>& entry = chunks_[index >> kChunkBits];
+    std::atomic<Slot*>& entry = g_chunks[index >> kChunkBits];
     Slot* chunk = entry.load(std::memory_order_acquire);
     if (chunk != nullptr) return chunk;
     Slot* fresh = new (std::nothrow) Slot[kChunkSlots];
@@ -157,7 +134,7 @@ class Table {
 
   Slot& slotOf(uint32_t handle) {
     const uint32_t index = handle & kIndexMask;
-    return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSlots - 1)];
+    return g_chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSlots - 1)];
   }
 
   Object* reserveIn(uint32_t s, Kind kind) {
@@ -168,7 +145,8 @@ class Table {
     if (!shard.freeIndices.empty()) {
       index = shard.freeIndices.back();
     } else {
-      index = shard.nextLocal * kShards + s;
+      if (shard.nextLocal == kLocalsPerShard) return nullptr;
+      index = s * kLocalsPerShard + shard.nextLocal;
       if (index > kMaxIndex) return nullptr;
       fresh = true;
     }
@@ -236,21 +214,23 @@ class Table {
     return o;
   }
 
-  std::atomic<Slot*> chunks_[kChunks];
   Shard shards_[kShards];
   GdiObject* stock_[kStockCount] = {};
 };
 
-// Made on first use and never destroyed, so that no call races with the
-// table's destruction at exit.
-Table& table() {
-  static Table* t = new Table;
-  return *t;
-}
-
 }  // namespace
 
-void SpinLock::lock() noexcept {
+// Zero-initialised before any constructor runs.
+std::atomic<Slot*> g_chunks[kChunks];
+
+namespace {
+// Made when the library is loaded and never destroyed, so that no call
+// races with its destruction at exit.
+Table& g_table = *new Table;
+Table& table() { return g_table; }
+}  // namespace
+
+void SpinLock::lockSlow() noexcept {
   unsigned spins = 0;
   while (flag_.exchange(true, std::memory_order_acquire)) {
     while (flag_.load(std::memory_order_relaxed)) {
@@ -266,34 +246,7 @@ void SpinLock::lock() noexcept {
 }
 
 Object* reserveObject(Kind kind) { return table().reserve(kind); }
-void publish(Object* object) { table().publish(object); }
 void retire(Object* object) { table().retire(object); }
-
-Object* lookupObject(uint32_t handle, Kind kind) {
-  Object* o = table().slotObject(handle);
-  return o != nullptr && o->kind == kind ? o : nullptr;
-}
-
-bool kindOf(uint32_t handle, Kind* kind) {
-  Object* o = table().slotObject(handle);
-  if (o == nullptr) return false;
-  *kind = o->kind;
-  return true;
-}
-
-GdiObject* lookupGdi(uint32_t handle) {
-  Object* o = table().slotObject(handle);
-  if (o == nullptr) return nullptr;
-  if (o->kind != Kind::Pen && o->kind != Kind::Brush && o->kind != Kind::Font) return nullptr;
-  return static_cast<GdiObject*>(o);
-}
-
-Dc* lookupDc(uint32_t handle) {
-  Object* o = table().slotObject(handle);
-  if (o == nullptr) return nullptr;
-  if (o->kind != Kind::Recording && o->kind != Kind::Dc) return nullptr;
-  return static_cast<Dc*>(o);
-}
 
 GdiObject* stockObject(int index) { return table().stock(index); }
 

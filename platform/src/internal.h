@@ -40,11 +40,15 @@ constexpr int kKindCount = ZEP_OBJ_FILE + 1;
 // A lock for short critical sections that are almost never contended.
 class SpinLock {
  public:
-  void lock() noexcept;
+  void lock() noexcept {
+    if (!flag_.exchange(true, std::memory_order_acquire)) return;
+    lockSlow();
+  }
   bool try_lock() noexcept { return !flag_.exchange(true, std::memory_order_acquire); }
   void unlock() noexcept { flag_.store(false, std::memory_order_release); }
 
  private:
+  void lockSlow() noexcept;
   std::atomic<bool> flag_{false};
 };
 
@@ -59,14 +63,23 @@ class SpinGuard {
   SpinLock& lock_;
 };
 
-// Little-endian stores and loads.
+// Little-endian stores and loads, whatever the host's byte order.
 inline void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+  const uint16_t w = static_cast<uint16_t>(v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &w, 2);
+#else
+  p[0] = static_cast<uint8_t>(w);
+  p[1] = static_cast<uint8_t>(w >> 8);
+#endif
 }
 inline void put32(uint8_t* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &v, 4);
+#else
   put16(p, v);
   put16(p + 2, v >> 16);
+#endif
 }
 inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t get32(const uint8_t* p) {
@@ -83,7 +96,14 @@ class ByteBuffer {
   size_t capacity() const { return capacity_; }
   void clear() { size_ = 0; }
   // n more bytes at the end (uninitialised); nullptr when memory runs out.
-  uint8_t* grow(size_t n);
+  uint8_t* grow(size_t n) {
+    if (n <= capacity_ - size_) {
+      uint8_t* at = data_.get() + size_;
+      size_ += n;
+      return at;
+    }
+    return growSlow(n);
+  }
   // Exactly these bytes, in an allocation of exactly that size.
   bool assignExact(const uint8_t* bytes, size_t n);
   void swap(ByteBuffer& other) noexcept;
@@ -93,6 +113,7 @@ class ByteBuffer {
   }
 
  private:
+  uint8_t* growSlow(size_t n);
   std::unique_ptr<uint8_t[]> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
@@ -151,7 +172,18 @@ class RecordWriter {
   void start();
   // The parameter bytes of a new record of paramWords words; nullptr when
   // memory runs out (the recording is then marked failed).
-  uint8_t* append(uint16_t function, uint32_t paramWords);
+  uint8_t* append(uint16_t function, uint32_t paramWords) {
+    const uint32_t words = 3 + paramWords;
+    uint8_t* record = failed_ ? nullptr : buf_.grow(static_cast<size_t>(words) * 2);
+    if (record == nullptr) {
+      failed_ = true;
+      return nullptr;
+    }
+    put32(record, words);
+    put16(record + 4, function);
+    if (words > maxRecord_) maxRecord_ = words;
+    return record + 6;
+  }
   // Appends META_EOF and fills the header.
   bool finish(uint16_t objects);
   bool failed() const { return failed_; }
@@ -222,6 +254,36 @@ struct File : Object {
 
 // ---- Handle table -----------------------------------------------------
 
+// A handle is 20 bits of slot index and 12 bits of generation.
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+// The highest index stays unused, so no handle is ever 0xFFFFFFFF
+// (INVALID_HANDLE_VALUE); generation 0 is skipped, so none is 0.
+constexpr uint32_t kMaxIndex = kIndexMask - 1;
+constexpr uint32_t kChunkBits = 12;
+constexpr uint32_t kChunkSlots = 1u << kChunkBits;
+constexpr uint32_t kChunks = (kIndexMask + 1) / kChunkSlots;
+
+struct Slot {
+  std::atomic<uint32_t> handle{0};  // the live handle, 0 when free
+  std::atomic<Object*> object{nullptr};
+  uint32_t generation = 0;  // changed under the owning shard's lock
+};
+
+// The slots, in chunks made on first use and never freed.
+extern std::atomic<Slot*> g_chunks[kChunks];
+
+// The object in the handle's slot while the handle is live.
+inline Object* slotObject(uint32_t handle) {
+  const uint32_t index = handle & kIndexMask;
+  if (index - 1 >= kMaxIndex) return nullptr;  // 0 and the unused top index
+  const Slot* chunk = g_chunks[index >> kChunkBits].load(std::memory_order_acquire);
+  if (chunk == nullptr) return nullptr;
+  const Slot& slot = chunk[index & (kChunkSlots - 1)];
+  if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
+  return slot.object.load(std::memory_order_relaxed);
+}
+
 // A new object of that kind, not yet reachable: fill it, then publish().
 // nullptr when the table is full or memory runs out.
 Object* reserveObject(Kind kind);
@@ -229,22 +291,38 @@ template <typename T>
 T* reserve(Kind kind) {
   return static_cast<T*>(reserveObject(kind));
 }
-void publish(Object* object);
+inline void publish(Object* object) {
+  const uint32_t index = object->handle & kIndexMask;
+  g_chunks[index >> kChunkBits]
+      .load(std::memory_order_acquire)[index & (kChunkSlots - 1)]
+      .handle.store(object->handle, std::memory_order_release);
+}
 // Makes the handle unreachable and returns the object to its pool.
 void retire(Object* object);
 
 // The object behind a handle if it is of that kind; nullptr otherwise.
-Object* lookupObject(uint32_t handle, Kind kind);
+inline Object* lookupObject(uint32_t handle, Kind kind) {
+  Object* o = slotObject(handle);
+  return o != nullptr && o->kind == kind ? o : nullptr;
+}
 template <typename T>
 T* lookup(uint32_t handle, Kind kind) {
   return static_cast<T*>(lookupObject(handle, kind));
 }
-// The kind of a live handle; false for 0, stale and unknown handles.
-bool kindOf(uint32_t handle, Kind* kind);
 // A pen, brush or font, stock objects included (deleted ones too).
-GdiObject* lookupGdi(uint32_t handle);
+inline GdiObject* lookupGdi(uint32_t handle) {
+  Object* o = slotObject(handle);
+  if (o == nullptr || (o->kind != Kind::Pen && o->kind != Kind::Brush && o->kind != Kind::Font)) {
+    return nullptr;
+  }
+  return static_cast<GdiObject*>(o);
+}
 // A recording or device, open or not.
-Dc* lookupDc(uint32_t handle);
+inline Dc* lookupDc(uint32_t handle) {
+  Object* o = slotObject(handle);
+  if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return nullptr;
+  return static_cast<Dc*>(o);
+}
 
 GdiObject* stockObject(int index);  // nullptr for unknown indices
 
@@ -266,7 +344,13 @@ bool freeGlobal(HGLOBAL h);  // false for a handle that is no block
 
 // ---- Faults -------------------------------------------------------------
 
+extern std::atomic<FaultPlan*> g_faultPlan;
+bool askFaultPlan(FaultPlan* plan, Call call, int detail);
+
 // True when the installed plan makes this call fail.
-bool faultFor(Call call, int detail = 0);
+inline bool faultFor(Call call, int detail = 0) {
+  FaultPlan* plan = g_faultPlan.load(std::memory_order_acquire);
+  return plan != nullptr && askFaultPlan(plan, call, detail);
+}
 
 }  // namespace zepgdi

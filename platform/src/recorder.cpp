@@ -18,23 +18,6 @@
 
 namespace zepgdi {
 
-DcLock::DcLock(HDC h) {
-  Dc* d = lookupDc(h);
-  if (d == nullptr) return;
-  d->lock.lock();
-  // The handle may have been closed, or the object reused, meanwhile.
-  if (lookupDc(h) != d || !d->open) {
-    d->lock.unlock();
-    return;
-  }
-  dc_ = d;
-}
-
-void DcLock::unlock() {
-  if (dc_ != nullptr) dc_->lock.unlock();
-  dc_ = nullptr;
-}
-
 void ReleaseList::add(GdiObject* o) {
   if (o == nullptr || o->stock) return;
   if (count_ < sizeof inline_ / sizeof inline_[0]) {
