@@ -326,6 +326,16 @@ void probeFonts() {
              std::string(kFontFields) +
                  "; lfHeight 353, lfFaceName 32 bytes 'A'+(i%26) for i=0..31, no NUL");
   }
+  // The longest names that fit: 30 and 31 characters before the NUL.
+  for (int length : {30, 31}) {
+    LOGFONTA lf = baseFont(353);
+    for (int i = 0; i < length; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
+    const std::string n = std::to_string(length);
+    fontCase("font_face_" + n + "_chars", lf,
+             std::string(kFontFields) + "; lfHeight 353, lfFaceName " + n +
+                 " bytes 'A'+(i%26) for i=0.." + std::to_string(length - 1) +
+                 ", then NUL up to byte 31");
+  }
   {
     LOGFONTA lf = baseFont(353);
     std::memcpy(lf.lfFaceName, "Arial\0XYZW", 10);
