@@ -1,6 +1,9 @@
 #include "encode/encoder.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace zep {
 namespace {
@@ -24,7 +27,33 @@ constexpr Pattern kPatterns[] = {
     {'+', "31414141"}, {'A', "31423231"}, {'B', "32323141"}, {'C', "31323241"}, {'D', "31324231"},
 };
 
-bool isStartStop(char c) { return kStartStop.find(c) != std::string_view::npos; }
+constexpr bool isStartStop(char c) { return kStartStop.find(c) != std::string_view::npos; }
+
+// For every byte value: its entry in kPatterns, or -1 when it is not one of
+// the 20 characters; and whether it is a start/stop character.
+struct CharacterClass {
+  int8_t pattern = -1;
+  bool startStop = false;
+};
+constexpr std::array<CharacterClass, 256> kClasses = [] {
+  std::array<CharacterClass, 256> classes{};
+  for (size_t i = 0; i < std::size(kPatterns); ++i) {
+    const char c = kPatterns[i].character;
+    classes[static_cast<unsigned char>(c)] = {static_cast<int8_t>(i), isStartStop(c)};
+  }
+  return classes;
+}();
+
+const CharacterClass& classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+constexpr bool coversEveryCharacter() {
+  size_t covered = 0;
+  for (const CharacterClass& c : kClasses) covered += c.pattern >= 0 ? 1 : 0;
+  for (char c : kCharacters)
+    if (kClasses[static_cast<unsigned char>(c)].pattern < 0) return false;
+  return covered == kCharacters.size();
+}
+static_assert(coversEveryCharacter(), "one pattern for each of the 20 characters, no other");
 
 char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -33,10 +62,10 @@ int characterValue(char c) {
   return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;
 }
 
-bool isValidAt(char c, size_t index, size_t length) {
-  if (kCharacters.find(c) == std::string_view::npos) return false;
+bool isValidAt(const CharacterClass& c, size_t index, size_t length) {
+  if (c.pattern < 0) return false;
   const bool atEnd = index == 0 || index + 1 == length;
-  return atEnd == isStartStop(c);
+  return atEnd == c.startStop;
 }
 
 void append(Encoding& out, const char* symbols, size_t count) {
@@ -53,9 +82,8 @@ void appendQuietZone(Encoding& out) {
 }  // namespace
 
 const char* codabarPattern(char c) {
-  for (const Pattern& p : kPatterns)
-    if (p.character == c) return p.elements;
-  return nullptr;
+  const int8_t pattern = classOf(c).pattern;
+  return pattern < 0 ? nullptr : kPatterns[pattern].elements;
 }
 
 char checkCharacter(std::string_view message) {
@@ -89,8 +117,9 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   out.elementCount = 0;
   appendQuietZone(out);
   for (size_t i = 0; i < length; ++i) {
-    if (!isValidAt(symbol[i], i, length)) return CBE_BADMESSAGE;
-    append(out, codabarPattern(symbol[i]), kPatternLength);
+    const CharacterClass& c = classOf(symbol[i]);
+    if (!isValidAt(c, i, length)) return CBE_BADMESSAGE;
+    append(out, kPatterns[c.pattern].elements, kPatternLength);
   }
   appendQuietZone(out);
   return CBE_OK;
