@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Outside checks: our bar codes read by zbar and ZXing, our metafiles opened
+# by libwmf, Batik and LibreOffice, our SVGs shown by Chromium.  Installs the
+# readers when missing (as root), builds the renderer and runs the suite.
+#
+#   scripts/test-external.sh [BUILD_DIR]
+#
+# BUILD_DIR is a native build folder to reuse (default build-external); the
+# suite works in BUILD_DIR/external-work.  Exits non-zero when any case fails,
+# after one line per failed case naming the request.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+readers=(zbar-tools zxing-cpp-tools libwmf-bin libbatik-java default-jre-headless
+  libreoffice-draw-nogui poppler-utils chromium python3 libpng-dev)
+scripts/install-deps.sh "${ZEP_BUILD_PACKAGES[@]}" "${readers[@]}"
+
+build=${1:-build-external}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --target zep_external_render -j "$(nproc)"
+
+export PYTHONDONTWRITEBYTECODE=1
+(cd tests/external && python3 -m unittest -q model_test)
+python3 tests/external/run.py --renderer "$build/tests/external/zep_external_render" \
+  --work "$build/external-work" --jobs "$(nproc)"
