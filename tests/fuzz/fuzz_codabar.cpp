@@ -191,13 +191,13 @@ void runFile(BARCODEPARAMS& p, int variant, const Twin& twin) {
       break;
     case kFuzzedName: {
       std::string leaf;
-      const size_t room = sizeof p.achFile - 1 - folder.path().string().size() - 1;
+      const size_t room = sizeof p.achFile - 1 - folder.path().string().size() - 3;
       for (size_t i = 0; i < room && p.achFile[i] != '\0'; ++i) {
         const unsigned char c = static_cast<unsigned char>(p.achFile[i]);
         leaf += std::isalnum(c) || c == '.' || c == '-' || c == '_' ? static_cast<char>(c) : '_';
       }
-      if (leaf.find_first_not_of('.') == std::string::npos) leaf = "f" + leaf;
-      name = folder.file(leaf);
+      // Prefixed, so that it never names the folder's own entries.
+      name = folder.file("n-" + leaf);
       break;
     }
     case kFolderName:
