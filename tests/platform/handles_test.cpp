@@ -1,0 +1,259 @@
+// Handle misuse: zero, stale and wrong-kind handles fail the way the
+// Windows calls report failure, and never crash; handles stay unique and
+// valid under many objects and many threads.
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform_test.h"
+
+namespace zepgditest {
+namespace {
+
+// One object of every kind, and stale handles of each.
+struct Objects {
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HDC recording = CreateMetaFileA(nullptr);
+  HMETAFILE metafile = 0;
+  HDC raster = ZepCreateRasterDC(4, 4, 1, 1, 0xFFFFFFFF);
+  HGLOBAL block = GlobalAlloc(GHND, 16);
+  HPEN stalePen = CreatePen(PS_SOLID, 1, 0);
+  HGLOBAL staleBlock = GlobalAlloc(GHND, 16);
+  HMETAFILE staleMetafile = CloseMetaFile(CreateMetaFileA(nullptr));
+  HDC staleRaster = ZepCreateRasterDC(4, 4, 1, 1, 0xFFFFFFFF);
+
+  Objects() {
+    metafile = CloseMetaFile(CreateMetaFileA(nullptr));
+    DeleteObject(stalePen);
+    GlobalFree(staleBlock);
+    DeleteMetaFile(staleMetafile);
+    DeleteDC(staleRaster);
+  }
+  ~Objects() {
+    DeleteObject(pen);
+    DeleteMetaFile(CloseMetaFile(recording));
+    DeleteMetaFile(metafile);
+    DeleteDC(raster);
+    GlobalFree(block);
+  }
+};
+
+class Handles : public PlatformTest {};
+
+TEST_F(Handles, MisuseFailsTheWindowsWay) {
+  Objects o;
+  LOGFONTA font;
+  DWORD count = 0;
+  char buffer[16];
+  const struct {
+    const char* why;
+    std::function<bool()> failsProperly;
+  } cases[] = {
+      {"SelectObject into 0", [&] { return SelectObject(0, o.pen) == 0; }},
+      {"SelectObject into a pen", [&] { return SelectObject(o.pen, o.pen) == 0; }},
+      {"SelectObject of a metafile", [&] { return SelectObject(o.recording, o.metafile) == 0; }},
+      {"SelectObject of a deleted pen", [&] { return SelectObject(o.recording, o.stalePen) == 0; }},
+      {"Rectangle on a brush", [&] { return !Rectangle(GetStockObject(BLACK_BRUSH), 0, 0, 1, 1); }},
+      {"Rectangle on a deleted device", [&] { return !Rectangle(o.staleRaster, 0, 0, 1, 1); }},
+      {"TextOutA on a global block", [&] { return !TextOutA(o.block, 0, 0, "A", 1); }},
+      {"CloseMetaFile of a raster device", [&] { return CloseMetaFile(o.raster) == 0; }},
+      {"CloseMetaFile of 0", [&] { return CloseMetaFile(0) == 0; }},
+      {"DeleteMetaFile of a recording", [&] { return !DeleteMetaFile(o.recording); }},
+      {"DeleteMetaFile of a deleted one", [&] { return !DeleteMetaFile(o.staleMetafile); }},
+      {"PlayMetaFile of a deleted metafile",
+       [&] { return !PlayMetaFile(o.raster, o.staleMetafile); }},
+      {"PlayMetaFile into a pen", [&] { return !PlayMetaFile(o.pen, o.metafile); }},
+      {"GetMetaFileBitsEx of a pen", [&] { return GetMetaFileBitsEx(o.pen, 0, nullptr) == 0; }},
+      {"DeleteObject of a recording", [&] { return !DeleteObject(o.recording); }},
+      {"DeleteObject of 0", [&] { return !DeleteObject(0); }},
+      {"DeleteObject twice", [&] { return !DeleteObject(o.stalePen); }},
+      {"GetObjectA of a device", [&] { return GetObjectA(o.raster, sizeof font, &font) == 0; }},
+      {"GetStockObject beyond the table", [&] { return GetStockObject(99) == 0; }},
+      {"GetStockObject 9 (none)", [&] { return GetStockObject(9) == 0; }},
+      {"GetDeviceCaps of a metafile", [&] { return GetDeviceCaps(o.metafile, HORZRES) == 0; }},
+      {"DeleteDC of a pen", [&] { return !DeleteDC(o.pen); }},
+      {"SaveDC of a block", [&] { return SaveDC(o.block) == 0; }},
+      {"RestoreDC without a saved state", [&] { return !RestoreDC(o.raster, -1); }},
+      {"GlobalLock of a pen", [&] { return GlobalLock(o.pen) == nullptr; }},
+      {"GlobalLock of a freed block", [&] { return GlobalLock(o.staleBlock) == nullptr; }},
+      {"GlobalSize of a recording", [&] { return GlobalSize(o.recording) == 0; }},
+      {"GlobalFree of a pen gives it back", [&] { return GlobalFree(o.pen) == o.pen; }},
+      {"GlobalUnlock of a metafile", [&] { return !GlobalUnlock(o.metafile); }},
+      {"CloseHandle of a metafile", [&] { return !CloseHandle(o.metafile); }},
+      {"CloseHandle of INVALID_HANDLE_VALUE", [&] { return !CloseHandle(INVALID_HANDLE_VALUE); }},
+      {"ReadFile of a block",
+       [&] { return !ReadFile(o.block, buffer, sizeof buffer, &count, nullptr) && count == 0; }},
+      {"WriteFile of a pen", [&] { return !WriteFile(o.pen, "x", 1, &count, nullptr); }},
+      {"GetFileSize of a device",
+       [&] { return GetFileSize(o.raster, nullptr) == INVALID_FILE_SIZE; }},
+      {"SetClipboardData of a pen",
+       [&] {
+         OpenClipboard(0);
+         const bool refused = SetClipboardData(CF_METAFILEPICT, o.pen) == 0;
+         CloseClipboard();
+         return refused;
+       }},
+      {"ZepGetRasterPixels of a recording",
+       [&] { return ZepGetRasterPixels(o.recording, nullptr, nullptr, nullptr) == nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_TRUE(c.failsProperly());
+  }
+  // Nothing was disturbed by the misuse.
+  EXPECT_NE(GetObjectA(o.pen, 0, nullptr), 0);
+  EXPECT_EQ(GlobalSize(o.block), 16u);
+  EXPECT_TRUE(Rectangle(o.recording, 0, 0, 1, 1));
+}
+
+// Random 32-bit values are almost never live handles; the calls must
+// simply refuse them.
+TEST_F(Handles, ArbitraryValuesAreRefused) {
+  uint32_t x = 0x12345678;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    SelectObject(x, x);
+    Rectangle(x, 0, 0, 1, 1);
+    DeleteObject(x);
+    GlobalFree(x);
+    DeleteMetaFile(x);
+    CloseHandle(x);
+    DeleteDC(x);
+  }
+  EXPECT_EQ(GetStockObject(BLACK_PEN) != 0, true) << "stock objects survive";
+  EXPECT_EQ(GetObjectA(GetStockObject(BLACK_PEN), 0, nullptr), static_cast<int>(sizeof(LOGPEN)));
+}
+
+// More objects than one shard of the table holds; every handle distinct,
+// never 0 nor INVALID_HANDLE_VALUE; a handle whose slot was reused stays
+// dead.
+TEST_F(Handles, ManyObjectsGetDistinctHandles) {
+  constexpr int kCount = 40000;
+  std::vector<HPEN> pens;
+  pens.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const HPEN pen = CreatePen(PS_SOLID, i, 0);
+    ASSERT_NE(pen, 0u) << i;
+    ASSERT_NE(pen, INVALID_HANDLE_VALUE);
+    pens.push_back(pen);
+  }
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), static_cast<UINT>(kCount));
+  EXPECT_EQ(std::set<HPEN>(pens.begin(), pens.end()).size(), pens.size());
+  LOGPEN lp;
+  ASSERT_EQ(GetObjectA(pens[kCount - 1], sizeof lp, &lp), static_cast<int>(sizeof lp));
+  EXPECT_EQ(lp.lopnWidth.x, kCount - 1) << "each handle reaches its own object";
+  const HPEN first = pens[0];
+  ASSERT_TRUE(DeleteObject(first));
+  const HPEN reused = CreatePen(PS_DASH, 7, 0);
+  EXPECT_NE(reused, first) << "a new generation";
+  EXPECT_FALSE(DeleteObject(first)) << "the old handle stays dead";
+  EXPECT_EQ(GetObjectA(first, 0, nullptr), 0);
+  DeleteObject(reused);
+  for (int i = 1; i < kCount; ++i) DeleteObject(pens[i]);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u);
+}
+
+TEST_F(Handles, LiveCountsByKind) {
+  const LOGBRUSH solid{BS_SOLID, 0, 0};
+  LOGFONTA lf{};
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HBRUSH brush = CreateBrushIndirect(&solid);
+  HFONT font = CreateFontIndirectA(&lf);
+  HDC recording = CreateMetaFileA(nullptr);
+  HMETAFILE mf = CloseMetaFile(CreateMetaFileA(nullptr));
+  HDC raster = ZepCreateRasterDC(1, 1, 1, 1, 0);
+  HGLOBAL block = GlobalAlloc(GHND, 1);
+  const struct {
+    int kind;
+    UINT count;
+  } expected[] = {{ZEP_OBJ_PEN, 1},       {ZEP_OBJ_BRUSH, 1},    {ZEP_OBJ_FONT, 1},
+                  {ZEP_OBJ_RECORDING, 1}, {ZEP_OBJ_METAFILE, 1}, {ZEP_OBJ_DC, 1},
+                  {ZEP_OBJ_GLOBAL, 1},    {ZEP_OBJ_FILE, 0},     {ZEP_OBJ_ANY, 7}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.kind);
+    EXPECT_EQ(ZepCountLiveObjects(e.kind), e.count);
+  }
+  EXPECT_EQ(ZepCountLiveObjects(99), 0u);
+  EXPECT_EQ(ZepCountLiveObjects(-1), 0u);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  DeleteObject(font);
+  DeleteDC(recording);
+  DeleteMetaFile(mf);
+  DeleteDC(raster);
+  GlobalFree(block);
+}
+
+// Sixteen threads record the same picture at once; each gets the bytes
+// one thread alone records, and nothing is left behind.
+TEST_F(Handles, ThreadsRecordIndependently) {
+  const auto recordOne = [] {
+    const LOGBRUSH solid{BS_SOLID, RGB(1, 2, 3), 0};
+    HDC dc = CreateMetaFileA(nullptr);
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(1, 2, 3));
+    HBRUSH brush = CreateBrushIndirect(&solid);
+    SetWindowExtEx(dc, 3000, -1200, nullptr);
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
+    for (int i = 0; i < 40; ++i) Rectangle(dc, i * 50, 0, i * 50 + 25, -800);
+    TextOutA(dc, 10, -900, "A1234B", 6);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    HMETAFILE mf = CloseMetaFile(dc);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    Bytes b = bitsOf(mf);
+    DeleteMetaFile(mf);
+    return b;
+  };
+  const Bytes reference = recordOne();
+  ASSERT_FALSE(reference.empty());
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        if (recordOne() != reference) ++mismatches;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Threads creating and deleting objects at once never see each other's
+// handles collide.
+TEST_F(Handles, ConcurrentHandlesAreDistinct) {
+  constexpr int kThreads = 16, kEach = 2000;
+  std::vector<std::vector<HPEN>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) made[t].push_back(CreatePen(PS_SOLID, t, 0));
+      // Churn: delete and recreate half while the others work.
+      for (int i = 0; i < kEach; i += 2) {
+        DeleteObject(made[t][i]);
+        made[t][i] = CreatePen(PS_SOLID, t, 0);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<HPEN> all;
+  for (int t = 0; t < kThreads; ++t) {
+    for (HPEN pen : made[t]) {
+      ASSERT_NE(pen, 0u);
+      all.insert(pen);
+      LOGPEN lp;
+      ASSERT_EQ(GetObjectA(pen, sizeof lp, &lp), static_cast<int>(sizeof lp));
+      ASSERT_EQ(lp.lopnWidth.x, t) << "the handle reaches its own thread's pen";
+    }
+  }
+  EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+  for (HPEN pen : all) DeleteObject(pen);
+}
+
+}  // namespace
+}  // namespace zepgditest

@@ -1,0 +1,294 @@
+// Metafile objects (bits in and out, disk files, deletion) and the player's
+// refusal of malformed files: a table of corruptions of one valid metafile,
+// each rejected without a read outside the bytes (the sanitizer build
+// checks that) and without drawing anything.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform_test.h"
+#include "support/temp_dir.h"
+
+namespace zepgditest {
+namespace {
+
+using zeptest::readWmf;
+
+constexpr size_t kFirstRecord = 18;
+
+// A metafile with every kind of record the recorder writes.
+Bytes sampleMetafile() {
+  const LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+  LOGFONTA lf{};
+  lf.lfHeight = 8;
+  std::memcpy(lf.lfFaceName, "Liberation Sans", 15);
+  HDC dc = CreateMetaFileA(nullptr);
+  HBRUSH brush = CreateBrushIndirect(&red);
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  HFONT font = CreateFontIndirectA(&lf);
+  SetWindowExtEx(dc, 16, 16, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SelectObject(dc, brush);
+  SelectObject(dc, pen);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 255));
+  SetTextAlign(dc, TA_LEFT);
+  Rectangle(dc, 2, 2, 6, 6);
+  TextOutA(dc, 8, 8, "Hi", 2);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  const Bytes b = closeAndRead(dc);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  DeleteObject(font);
+  return b;
+}
+
+// The offset of the first record with that function.
+size_t recordAt(const Bytes& b, uint16_t function) {
+  size_t at = kFirstRecord;
+  while (at + 6 <= b.size()) {
+    if (word(b, at + 4) == function) return at;
+    at += static_cast<size_t>(dword(b, at)) * 2;
+  }
+  ADD_FAILURE() << "no record 0x" << std::hex << function;
+  return kFirstRecord;
+}
+
+class Metafiles : public PlatformTest {};
+
+TEST_F(Metafiles, BitsRoundTrip) {
+  const Bytes b = sampleMetafile();
+  ASSERT_TRUE(readWmf(b).valid) << describe(b);
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data());
+  ASSERT_NE(mf, 0u);
+  EXPECT_EQ(bitsOf(mf), b);
+  Bytes prefix(10, 0xAA);
+  EXPECT_EQ(GetMetaFileBitsEx(mf, 10, prefix.data()), 10u) << "at most the buffer";
+  EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), b.begin()));
+  EXPECT_TRUE(DeleteMetaFile(mf));
+  EXPECT_FALSE(DeleteMetaFile(mf));
+  EXPECT_EQ(GetMetaFileBitsEx(mf, 0, nullptr), 0u);
+}
+
+// Trailing bytes beyond mtSize are not part of the metafile.
+TEST_F(Metafiles, MtSizeBoundsTheKeptBytes) {
+  Bytes b = sampleMetafile();
+  const size_t length = b.size();
+  b.push_back(0x55);
+  b.push_back(0x66);
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data());
+  ASSERT_NE(mf, 0u);
+  EXPECT_EQ(GetMetaFileBitsEx(mf, 0, nullptr), length);
+  DeleteMetaFile(mf);
+}
+
+struct Corruption {
+  const char* why;
+  std::function<void(Bytes&)> apply;
+  bool headerRejected;  // SetMetaFileBitsEx refuses; otherwise PlayMetaFile does
+};
+
+const Corruption kCorruptions[] = {
+    {"odd size: the last byte missing", [](Bytes& b) { b.pop_back(); }, true},
+    {"shorter than a header", [](Bytes& b) { b.resize(17); }, true},
+    {"zeroed header", [](Bytes& b) { std::fill(b.begin(), b.begin() + 18, 0); }, true},
+    {"mtType 3", [](Bytes& b) { setWord(b, 0, 3); }, true},
+    {"mtHeaderSize 8", [](Bytes& b) { setWord(b, 2, 8); }, true},
+    {"mtVersion 0x0200", [](Bytes& b) { setWord(b, 4, 0x0200); }, true},
+    {"mtSize one word too large", [](Bytes& b) { setDword(b, 6, dword(b, 6) + 1); }, true},
+    {"mtSize huge", [](Bytes& b) { setDword(b, 6, 0x7FFFFFFF); }, true},
+    {"mtSize below header and EOF", [](Bytes& b) { setDword(b, 6, 11); }, true},
+    {"a placeable header in front",
+     [](Bytes& b) {
+       const uint8_t aldus[22] = {0xD7, 0xCD, 0xC6, 0x9A};
+       b.insert(b.begin(), aldus, aldus + 22);
+     },
+     true},
+    {"mtSize one word too small: EOF cut", [](Bytes& b) { setDword(b, 6, dword(b, 6) - 1); },
+     false},
+    {"first record runs past the end", [](Bytes& b) { setDword(b, kFirstRecord, 0x10000); }, false},
+    {"a record of size 0", [](Bytes& b) { setDword(b, kFirstRecord, 0); }, false},
+    {"a record of size 2", [](Bytes& b) { setDword(b, kFirstRecord, 2); }, false},
+    {"no EOF record", [](Bytes& b) { setWord(b, b.size() - 2, 0x0999); }, false},
+    {"EOF replaced by a record running past the end",
+     [](Bytes& b) { setDword(b, b.size() - 6, 4); }, false},
+    {"text count beyond its record",
+     [](Bytes& b) { setWord(b, recordAt(b, zeptest::kExtTextOut) + 10, 200); }, false},
+    {"negative text count",
+     [](Bytes& b) { setWord(b, recordAt(b, zeptest::kExtTextOut) + 10, 0x8000); }, false},
+    {"text with a clip rectangle it has no room for",
+     [](Bytes& b) { setWord(b, recordAt(b, zeptest::kExtTextOut) + 12, 4); }, false},
+    {"font record without its LOGFONT",
+     [](Bytes& b) {
+       // 5 of its 25 parameter words; the other 20 become an unknown record.
+       const size_t at = recordAt(b, zeptest::kCreateFont);
+       setDword(b, at, 8);
+       setDword(b, at + 16, 20);
+       setWord(b, at + 20, 0x0999);
+     },
+     false},
+    {"rectangle with three parameters",
+     [](Bytes& b) { setDword(b, recordAt(b, zeptest::kRectangle), 6); }, false},
+};
+
+TEST_F(Metafiles, CorruptedFilesAreRejected) {
+  const Bytes valid = sampleMetafile();
+  HDC raster = ZepCreateRasterDC(16, 16, 4, 4, 0xFFFFFFFF);
+  ASSERT_NE(raster, 0u);
+  int w = 0, h = 0, stride = 0;
+  const DWORD* pixels = ZepGetRasterPixels(raster, &w, &h, &stride);
+  const std::vector<DWORD> blank(pixels, pixels + h * stride / 4);
+  for (const Corruption& c : kCorruptions) {
+    SCOPED_TRACE(c.why);
+    Bytes b = valid;
+    c.apply(b);
+    // An allocation of exactly the bytes, so a read past them is caught.
+    const std::vector<uint8_t> exact(b.begin(), b.end());
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(exact.size()), exact.data());
+    if (c.headerRejected) {
+      EXPECT_EQ(mf, 0u);
+      continue;
+    }
+    ASSERT_NE(mf, 0u) << "the header itself is valid";
+    EXPECT_FALSE(PlayMetaFile(raster, mf));
+    pixels = ZepGetRasterPixels(raster, &w, &h, &stride);
+    EXPECT_TRUE(std::equal(blank.begin(), blank.end(), pixels)) << "nothing drawn";
+    HDC recording = CreateMetaFileA(nullptr);
+    EXPECT_FALSE(PlayMetaFile(recording, mf));
+    EXPECT_EQ(closeAndRead(recording).size(), 24u) << "nothing recorded: header and EOF";
+    DeleteMetaFile(mf);
+    EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), 1u) << "only the raster device";
+  }
+  // The uncorrupted file plays.
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(valid.size()), valid.data());
+  EXPECT_TRUE(PlayMetaFile(raster, mf));
+  DeleteMetaFile(mf);
+  DeleteDC(raster);
+}
+
+// Every truncation and many single-byte changes of a valid file: whatever
+// the verdict, no crash, no out-of-bounds read and nothing left alive.
+TEST_F(Metafiles, DamagedFilesNeverEscape) {
+  const Bytes valid = sampleMetafile();
+  HDC raster = ZepCreateRasterDC(16, 16, 4, 4, 0xFFFFFFFF);
+  const auto tryBytes = [&](const Bytes& b) {
+    const std::vector<uint8_t> exact(b.begin(), b.end());
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(exact.size()), exact.data());
+    if (mf == 0) return;
+    PlayMetaFile(raster, mf);
+    HDC recording = CreateMetaFileA(nullptr);
+    PlayMetaFile(recording, mf);
+    HMETAFILE again = CloseMetaFile(recording);
+    EXPECT_TRUE(readWmf(bitsOf(again)).valid) << "a recording always closes well-formed";
+    DeleteMetaFile(again);
+    DeleteMetaFile(mf);
+  };
+  for (size_t n = 0; n < valid.size(); ++n) {
+    Bytes b(valid.begin(), valid.begin() + static_cast<long>(n));
+    if (b.size() >= 10) setDword(b, 6, static_cast<uint32_t>(b.size() / 2));  // claim it all
+    tryBytes(b);
+  }
+  uint32_t x = 1;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes b = valid;
+    x = x * 1103515245u + 12345u;
+    const size_t at = kFirstRecord + (x >> 8) % (b.size() - kFirstRecord);
+    b[at] = static_cast<uint8_t>(x >> 24);
+    tryBytes(b);
+  }
+  DeleteDC(raster);
+}
+
+// Records the player does not know are stepped over.
+TEST_F(Metafiles, UnknownRecordsAreSkipped) {
+  const Bytes valid = sampleMetafile();
+  Bytes b(valid.begin(), valid.begin() + kFirstRecord);
+  const uint8_t unknown[] = {5, 0, 0, 0, 0x99, 0x09, 0xFF, 0xFF, 0xFF, 0xFF};
+  b.insert(b.end(), unknown, unknown + sizeof unknown);
+  b.insert(b.end(), valid.begin() + kFirstRecord, valid.end());
+  setDword(b, 6, static_cast<uint32_t>(b.size() / 2));
+  HMETAFILE withUnknown = SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data());
+  HMETAFILE plain = SetMetaFileBitsEx(static_cast<UINT>(valid.size()), valid.data());
+  HDC one = ZepCreateRasterDC(16, 16, 4, 4, 0xFFFFFFFF);
+  HDC two = ZepCreateRasterDC(16, 16, 4, 4, 0xFFFFFFFF);
+  EXPECT_TRUE(PlayMetaFile(one, withUnknown));
+  EXPECT_TRUE(PlayMetaFile(two, plain));
+  int w, h, stride;
+  const DWORD* a = ZepGetRasterPixels(one, &w, &h, &stride);
+  const DWORD* c = ZepGetRasterPixels(two, &w, &h, &stride);
+  EXPECT_TRUE(std::equal(a, a + h * stride / 4, c)) << "the same picture";
+  EXPECT_EQ(a[3 * stride / 4 + 3] & 0xFFFFFF, 0xFF0000u) << "the red square was drawn";
+  DeleteDC(one);
+  DeleteDC(two);
+  DeleteMetaFile(withUnknown);
+  DeleteMetaFile(plain);
+}
+
+TEST_F(Metafiles, DiskFiles) {
+  zeptest::TempDir dir;
+  const std::string name = dir.file("pic.wmf");
+  HDC dc = CreateMetaFileA(name.c_str());
+  ASSERT_NE(dc, 0u);
+  Rectangle(dc, 1, 2, 3, 4);
+  EXPECT_EQ(GetMetaFileA(name.c_str()), 0u) << "held by the recording";
+  HMETAFILE recorded = CloseMetaFile(dc);
+  ASSERT_NE(recorded, 0u);
+  HMETAFILE read = GetMetaFileA(name.c_str());
+  ASSERT_NE(read, 0u);
+  EXPECT_EQ(bitsOf(read), bitsOf(recorded));
+  EXPECT_EQ(bitsOf(read), zeptest::readFile(name));
+  DeleteMetaFile(read);
+  DeleteMetaFile(recorded);
+  EXPECT_EQ(zeptest::readFile(name).size(), 38u) << "deleting the handles keeps the file";
+
+  EXPECT_EQ(GetMetaFileA(dir.file("missing.wmf").c_str()), 0u);
+  EXPECT_EQ(GetMetaFileA(dir.path().string().c_str()), 0u) << "a folder";
+  EXPECT_EQ(GetMetaFileA(nullptr), 0u);
+  {
+    std::ofstream junk(dir.file("junk.wmf"), std::ios::binary);
+    junk << "not a metafile at all, just text";
+  }
+  EXPECT_EQ(GetMetaFileA(dir.file("junk.wmf").c_str()), 0u);
+}
+
+// Playing into a recording records the same drawing again.
+TEST_F(Metafiles, PlayIntoARecordingReRecords) {
+  const Bytes valid = sampleMetafile();
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(valid.size()), valid.data());
+  HDC dc = CreateMetaFileA(nullptr);
+  ASSERT_TRUE(PlayMetaFile(dc, mf));
+  const zeptest::Wmf again = readWmf(closeAndRead(dc));
+  const zeptest::Wmf original = readWmf(valid);
+  ASSERT_TRUE(again.valid) << again.listing();
+  // The drawing records come back in the same order with the same values.
+  const auto drawing = [](const zeptest::Wmf& w) {
+    std::vector<zeptest::WmfRecord> out;
+    for (const auto& r : w.records) {
+      if (r.function == zeptest::kRectangle || r.function == zeptest::kExtTextOut ||
+          r.function == zeptest::kSetWindowExt || r.function == zeptest::kSetTextColor) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  };
+  const auto a = drawing(again), b = drawing(original);
+  ASSERT_EQ(a.size(), b.size()) << again.listing() << original.listing();
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].function, b[i].function);
+    EXPECT_EQ(a[i].words, b[i].words);
+  }
+  // The metafile's fonts, then the recording's own font selected back.
+  const auto fontsAgain = again.all(zeptest::kCreateFont);
+  const auto fonts = original.all(zeptest::kCreateFont);
+  ASSERT_EQ(fontsAgain.size(), fonts.size() + 1) << again.listing();
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    EXPECT_EQ(fontsAgain[i].words, fonts[i].words) << "font " << i << " byte for byte";
+  }
+  DeleteMetaFile(mf);
+}
+
+}  // namespace
+}  // namespace zepgditest

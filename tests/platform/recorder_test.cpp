@@ -1,0 +1,187 @@
+// The recorder beyond the golden sequences: header fields, the object
+// table across recordings, deletion while selected, text limits, and the
+// records of the calls the real GDI probe did not cover.
+#include <cstring>
+#include <string>
+
+#include "platform_test.h"
+
+namespace zepgditest {
+namespace {
+
+using zeptest::readWmf;
+using zeptest::Wmf;
+
+constexpr uint16_t kMetaSaveDc = 0x001E;
+constexpr uint16_t kMetaSetMapMode = 0x0103;
+constexpr uint16_t kMetaRestoreDc = 0x0127;
+constexpr uint16_t kMetaSetViewportOrg = 0x020D;
+constexpr uint16_t kMetaSetViewportExt = 0x020E;
+
+const LOGBRUSH kRedBrush{BS_SOLID, RGB(255, 0, 0), 0};
+
+class Recorder : public PlatformTest {};
+
+// mtSize counts words of the whole file and mtMaxRecord the largest record:
+// a 101-byte text is 3 + 4 + 51 words.
+TEST_F(Recorder, HeaderCountsWordsAndTheLargestRecord) {
+  HDC dc = CreateMetaFileA(nullptr);
+  const std::string text(101, 'x');
+  ASSERT_TRUE(TextOutA(dc, 1, 2, text.data(), static_cast<int>(text.size())));
+  ASSERT_TRUE(Rectangle(dc, 0, 0, 1, 1));
+  const Bytes b = closeAndRead(dc);
+  const Wmf wmf = readWmf(b);
+  ASSERT_TRUE(wmf.valid) << wmf.listing();
+  EXPECT_EQ(wmf.sizeWords * 2, b.size());
+  EXPECT_EQ(b.size(), 18u + 58 * 2 + 7 * 2 + 3 * 2);
+  EXPECT_EQ(wmf.maxRecord, 58u);
+  EXPECT_EQ(wmf.objects, 0u) << "no object was selected";
+}
+
+// The calls the library makes only on devices, recorded all the same.
+TEST_F(Recorder, DeviceStateCallsAreRecorded) {
+  HDC dc = CreateMetaFileA(nullptr);
+  EXPECT_EQ(SetMapMode(dc, MM_ANISOTROPIC), 1);
+  EXPECT_TRUE(SetViewportOrgEx(dc, -5, 70000, nullptr));
+  EXPECT_TRUE(SetViewportExtEx(dc, 300, -200, nullptr));
+  EXPECT_EQ(SaveDC(dc), 1);
+  EXPECT_TRUE(RestoreDC(dc, -1));
+  const Wmf wmf = readWmf(closeAndRead(dc));
+  ASSERT_TRUE(wmf.valid) << wmf.listing();
+  ASSERT_EQ(wmf.records.size(), 6u) << wmf.listing();
+  EXPECT_EQ(wmf.records[0].function, kMetaSetMapMode);
+  EXPECT_EQ(wmf.records[0].words, std::vector<uint16_t>({8}));
+  EXPECT_EQ(wmf.records[1].function, kMetaSetViewportOrg);
+  EXPECT_EQ(wmf.records[1].arg(0), 70000 - 65536) << "y first, its low 16 bits";
+  EXPECT_EQ(wmf.records[1].arg(1), -5);
+  EXPECT_EQ(wmf.records[2].function, kMetaSetViewportExt);
+  EXPECT_EQ(wmf.records[2].arg(0), -200);
+  EXPECT_EQ(wmf.records[2].arg(1), 300);
+  EXPECT_EQ(wmf.records[3].function, kMetaSaveDc);
+  EXPECT_TRUE(wmf.records[3].words.empty());
+  EXPECT_EQ(wmf.records[4].function, kMetaRestoreDc);
+  EXPECT_EQ(wmf.records[4].arg(0), -1);
+}
+
+TEST_F(Recorder, TextCountsOutsideTheRecordFail) {
+  HDC dc = CreateMetaFileA(nullptr);
+  const std::string big(32768, 'x');
+  const struct {
+    const char* text;
+    int count;
+    BOOL result;
+    const char* why;
+  } cases[] = {
+      {"A", -1, FALSE, "negative count"},
+      {big.c_str(), 32768, FALSE, "beyond the record's 16-bit count"},
+      {nullptr, 1, FALSE, "no string"},
+      {nullptr, 0, TRUE, "nothing to write, still recorded"},
+      {big.c_str(), 32767, TRUE, "the largest count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(TextOutA(dc, 0, 0, c.text, c.count), c.result);
+  }
+  const Wmf wmf = readWmf(closeAndRead(dc));
+  ASSERT_TRUE(wmf.valid);
+  ASSERT_EQ(wmf.records.size(), 3u) << "two texts and EOF";
+  EXPECT_EQ(wmf.records[0].words.size(), 4u) << "count 0: y, x, count, options";
+  EXPECT_EQ(wmf.records[1].words.size(), 4u + 16384u);
+}
+
+// An object deleted while selected is released, and its slot freed with
+// META_DELETEOBJECT, once the recording selects something else.
+TEST_F(Recorder, ObjectDeletedWhileSelectedGoesWhenDeselected) {
+  HDC dc = CreateMetaFileA(nullptr);
+  HBRUSH brush = CreateBrushIndirect(&kRedBrush);
+  SelectObject(dc, brush);
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 1u) << "still selected";
+  EXPECT_EQ(SelectObject(dc, brush), 0u) << "a deleted handle cannot be selected again";
+  EXPECT_FALSE(DeleteObject(brush)) << "nor deleted twice";
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u);
+  const Wmf wmf = readWmf(closeAndRead(dc));
+  ASSERT_TRUE(wmf.valid);
+  // create 0, select 0, create 1 (black), select 1, delete 0, EOF
+  ASSERT_EQ(wmf.records.size(), 6u) << wmf.listing();
+  EXPECT_EQ(wmf.records[4].function, zeptest::kDeleteObject) << wmf.listing();
+  EXPECT_EQ(wmf.records[4].arg(0), 0);
+  EXPECT_EQ(wmf.objects, 2u);
+}
+
+// Closing a recording releases what it still selects, deleted or not.
+TEST_F(Recorder, ClosingReleasesSelectedObjects) {
+  HDC dc = CreateMetaFileA(nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 255));
+  SelectObject(dc, pen);
+  DeleteObject(pen);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 1u);
+  DeleteMetaFile(CloseMetaFile(dc));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u);
+}
+
+// Each recording has its own table; deleting an object frees its slot in
+// every recording that holds it.
+TEST_F(Recorder, ObjectHeldByTwoRecordings) {
+  HDC a = CreateMetaFileA(nullptr);
+  HDC b = CreateMetaFileA(nullptr);
+  HBRUSH brush = CreateBrushIndirect(&kRedBrush);
+  SelectObject(b, GetStockObject(NULL_PEN));  // b's slot 0 is taken first
+  SelectObject(a, brush);
+  SelectObject(b, brush);
+  SelectObject(a, GetStockObject(WHITE_BRUSH));
+  SelectObject(b, GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+  const Wmf wa = readWmf(closeAndRead(a));
+  const Wmf wb = readWmf(closeAndRead(b));
+  ASSERT_TRUE(wa.valid && wb.valid);
+  const auto deletes = [](const Wmf& w) { return w.all(zeptest::kDeleteObject); };
+  ASSERT_EQ(deletes(wa).size(), 1u) << wa.listing();
+  EXPECT_EQ(deletes(wa)[0].arg(0), 0) << wa.listing();
+  ASSERT_EQ(deletes(wb).size(), 1u) << wb.listing();
+  EXPECT_EQ(deletes(wb)[0].arg(0), 1) << wb.listing();
+}
+
+// A recording's handle is gone once closed or deleted, and a disk
+// recording's DeleteDC leaves the emptied file.
+TEST_F(Recorder, ClosedRecordingRefusesEveryCall) {
+  HDC dc = CreateMetaFileA(nullptr);
+  HMETAFILE mf = CloseMetaFile(dc);
+  ASSERT_NE(mf, 0u);
+  EXPECT_FALSE(Rectangle(dc, 0, 0, 1, 1));
+  EXPECT_FALSE(TextOutA(dc, 0, 0, "A", 1));
+  EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_PEN)), 0u);
+  EXPECT_EQ(SetBkMode(dc, OPAQUE), 0);
+  EXPECT_EQ(SetBkColor(dc, 0), CLR_INVALID);
+  EXPECT_EQ(SetTextAlign(dc, 0), GDI_ERROR);
+  EXPECT_FALSE(SetWindowExtEx(dc, 1, 1, nullptr));
+  EXPECT_EQ(SaveDC(dc), 0);
+  EXPECT_EQ(CloseMetaFile(dc), 0u);
+  EXPECT_FALSE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteMetaFile(mf));
+
+  HDC discarded = CreateMetaFileA(nullptr);
+  Rectangle(discarded, 0, 0, 1, 1);
+  EXPECT_TRUE(DeleteDC(discarded)) << "a recording can be discarded";
+  EXPECT_EQ(CloseMetaFile(discarded), 0u);
+}
+
+// Out-parameters report the values before the call.
+TEST_F(Recorder, PreviousExtentsAndOrigins) {
+  HDC dc = CreateMetaFileA(nullptr);
+  SIZE size{};
+  POINT point{};
+  SetWindowExtEx(dc, 3000, -1200, nullptr);
+  EXPECT_TRUE(SetWindowExtEx(dc, 10, 20, &size));
+  EXPECT_EQ(size.cx, 3000);
+  EXPECT_EQ(size.cy, -1200);
+  SetWindowOrgEx(dc, 5, 6, nullptr);
+  EXPECT_TRUE(SetWindowOrgEx(dc, 0, 0, &point));
+  EXPECT_EQ(point.x, 5);
+  EXPECT_EQ(point.y, 6);
+  DeleteMetaFile(CloseMetaFile(dc));
+}
+
+}  // namespace
+}  // namespace zepgditest
