@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them.
+# Builds the benchmarks in Release and runs them (never part of the tests).
 #
 #   scripts/bench.sh [benchmark options...]   every benchmark, medians of 5 runs
 #   scripts/bench.sh --profile [calls]        callgrind instruction counts per call
@@ -64,8 +64,10 @@ case "$mode" in
     for format in png svg; do
       mkdir -p "$work/$format"
       start=$(date +%s.%N)
-      "$tool" --batch "$work/messages.txt" -j "$(nproc)" --format "$format" \
-        -o "$work/$format/label-%05d.$format" 2>/dev/null
+      dpi=()
+      [ "$format" = png ] && dpi=(--dpi 300)
+      "$tool" --batch "$work/messages.txt" --jobs "$(nproc)" --format "$format" "${dpi[@]}" \
+        --output "$work/$format/{n}.$format" >/dev/null
       end=$(date +%s.%N)
       made=$(find "$work/$format" -type f | wc -l)
       awk -v n="$made" -v s="$start" -v e="$end" -v f="$format" \
