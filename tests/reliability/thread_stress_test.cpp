@@ -1,0 +1,298 @@
+// Sixteen threads calling ZEPCODABAR at once with valid and invalid records
+// and all four targets.  Every picture must be byte for byte the one the
+// same request gives on one thread; the clipboard, which all threads share
+// as on Windows, may be held by another thread (result 17, counted), but
+// what it holds is always a whole picture; at the end no object is left.
+//
+// ZEP_STRESS_CALLS sets the calls per thread (default 3000).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "reliability_support.h"
+
+namespace zeprel {
+namespace {
+
+constexpr int kThreads = 16;
+constexpr int kDefaultCalls = 3000;
+constexpr int kDeviceWidth = 120, kDeviceHeight = 90;  // 2 pixels per millimetre
+
+struct Case {
+  std::string why;
+  BARCODEPARAMS params;
+  int code;          // on every target
+  bool keepsOutput;  // lOutput of the record itself (invalid)
+};
+
+std::vector<Case> catalogue() {
+  std::vector<Case> cases;
+  auto add = [&cases](const std::string& why, const BARCODEPARAMS& p, int code,
+                      bool keepsOutput = false) {
+    cases.push_back({why, p, code, keepsOutput});
+  };
+  for (int m = 0; m < 4; ++m) {
+    BARCODEPARAMS p = request("A40156B");
+    p.lOrient = m;
+    p.lFlags = CBF_QUIETZONE | CBF_BEARER | (m % 2 ? CBF_PLACEABLE : 0);
+    p.lCaptionLen = 5;
+    std::memcpy(p.achCaption, "Stock", 5);
+    add("bearer box, orientation " + std::to_string(m), p, CBE_OK);
+  }
+  {
+    BARCODEPARAMS p = request("c12-34d");
+    p.lFlags = CBF_CHECKCHAR | CBF_SHOWCHECK | CBF_TEXTABOVE | CBF_BOLD;
+    p.crBack = 0xFFFFFFFF;
+    p.lReduce = 20;
+    add("check character, transparent", p, CBE_OK);
+  }
+  {
+    BARCODEPARAMS p = request("B9$:/.+A");
+    p.lFlags = CBF_DEVICESNAP | CBF_AUTOFONT | CBF_ITALIC;
+    p.lDpiX = 600;
+    p.lOrient = 2;
+    add("snapped at 600 dpi", p, CBE_OK);
+  }
+  {
+    BARCODEPARAMS p = request("D1D");
+    p.lFlags = CBF_NOTEXT;
+    p.lNarrow = 50;
+    p.lRatio = 30;
+    add("no text", p, CBE_OK);
+  }
+  {
+    BARCODEPARAMS p = request("A1E1B");
+    add("bad character", p, CBE_BADMESSAGE);
+  }
+  {
+    BARCODEPARAMS p = request();
+    p.lMsgLen = 0;
+    add("no message", p, CBE_MSGLEN);
+  }
+  {
+    BARCODEPARAMS p = request();
+    p.lCaptionLen = 101;
+    add("caption too long", p, CBE_CAPTIONLEN);
+  }
+  {
+    BARCODEPARAMS p = request();
+    p.lRatio = 31;
+    add("ratio above 3", p, CBE_RATIO);
+  }
+  {
+    BARCODEPARAMS p = request();
+    p.lFlags = CBF_DEVICESNAP;
+    p.lDpiX = 50;
+    add("resolution below 72", p, CBE_RESOLUTION);
+  }
+  {
+    BARCODEPARAMS p = request();
+    p.lOutput = 7;
+    add("no such target", p, CBE_OUTPUT, true);
+  }
+  return cases;
+}
+
+int callsPerThread() {
+  const char* s = std::getenv("ZEP_STRESS_CALLS");
+  const int n = s != nullptr ? std::atoi(s) : 0;
+  return n > 0 ? n : kDefaultCalls;
+}
+
+struct References {
+  std::vector<std::vector<uint8_t>> handle;  // per case; empty for a failing case
+  std::vector<std::vector<uint8_t>> file;
+  std::vector<std::vector<DWORD>> device;
+  std::vector<METAFILEPICT> picture;
+  std::set<std::vector<uint8_t>> pictures;  // every handle picture
+  std::vector<DWORD> blank;                 // an untouched device
+};
+
+HDC newDevice() { return ZepCreateRasterDC(kDeviceWidth, kDeviceHeight, 60, 45, 0xFFFFFFFF); }
+
+BARCODEPARAMS forTarget(const Case& c, int target, HDC dc, const std::string& file) {
+  BARCODEPARAMS p = c.params;
+  if (!c.keepsOutput) p.lOutput = target;
+  p.hDC = dc;
+  p.fLeft = 0.05f;
+  p.fTop = 0.1f;
+  setFileName(p, file);
+  return p;
+}
+
+References oneThread(const std::vector<Case>& cases, const ScratchDir& dir) {
+  References r;
+  HDC blank = newDevice();
+  r.blank = pixelsOf(blank);
+  DeleteDC(blank);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string name = dir.file("reference-" + std::to_string(i) + ".wmf");
+    BARCODEPARAMS p = forTarget(c, CBO_HANDLE, 0, name);
+    METAFILEPICT m;
+    std::vector<uint8_t> handleBytes;
+    if (ZEPCODABAR(&p, &m) == CBE_OK) {
+      handleBytes = metafileBytes(m.hMF);
+      DeleteMetaFile(m.hMF);
+      r.pictures.insert(handleBytes);
+    }
+    r.handle.push_back(handleBytes);
+    r.picture.push_back(m);
+
+    p = forTarget(c, CBO_FILE, 0, name);
+    r.file.push_back(ZEPCODABAR(&p, &m) == CBE_OK ? fileBytes(name) : std::vector<uint8_t>{});
+
+    HDC dc = newDevice();
+    p = forTarget(c, CBO_DC, dc, name);
+    r.device.push_back(ZEPCODABAR(&p, &m) == CBE_OK ? pixelsOf(dc) : std::vector<DWORD>{});
+    DeleteDC(dc);
+  }
+  return r;
+}
+
+struct Tally {
+  std::atomic<long> calls{0};
+  std::atomic<long> clipboardDelivered{0};
+  std::atomic<long> clipboardHeld{0};  // 17: another thread had it open
+  std::atomic<long> clipboardRead{0};  // looks at what the clipboard holds
+  std::atomic<long> sharedFileBusy{0};
+  std::mutex mutex;
+  std::vector<std::string> faults;
+  void fault(const std::string& what) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (faults.size() < 20) faults.push_back(what);
+  }
+};
+
+void worker(int thread, int calls, const std::vector<Case>& cases, const References& ref,
+            const ScratchDir& dir, std::atomic<bool>& go, Tally& tally) {
+  while (!go.load()) std::this_thread::yield();
+  const std::string own = dir.file("thread-" + std::to_string(thread) + ".wmf");
+  const std::string shared = dir.file("shared.wmf");
+  for (int i = 0; i < calls; ++i) {
+    const size_t index = static_cast<size_t>(thread * 5 + i * 7) % cases.size();
+    const Case& c = cases[index];
+    const int target = (thread + i) % 4;
+    std::ostringstream where;
+    where << "thread " << thread << " call " << i << " target " << target << " " << c.why << ": ";
+    const bool toShared =
+        target == CBO_FILE && i % 8 == 7 && !(c.params.lFlags & CBF_PLACEABLE) && c.code == CBE_OK;
+    HDC dc = target == CBO_DC ? newDevice() : 0;
+    const std::string& name = toShared ? shared : own;
+    if (target == CBO_FILE && !toShared) std::filesystem::remove(own);
+    BARCODEPARAMS p = forTarget(c, target, dc, name);
+    METAFILEPICT m = sentinel();
+    const int code = ZEPCODABAR(&p, &m);
+    tally.calls++;
+
+    const bool held = target == CBO_CLIPBOARD && c.code == CBE_OK && code == CBE_NORECORDING;
+    const bool busy = toShared && (code == CBE_FILENAME || code == CBE_NORECORDING);
+    if (held) tally.clipboardHeld++;
+    if (busy) tally.sharedFileBusy++;
+    if (code != c.code && !held && !busy) {
+      tally.fault(where.str() + "code " + std::to_string(code));
+    } else if (code != CBE_OK) {
+      if (!samePicture(m, sentinel())) tally.fault(where.str() + "picture record written");
+      if (target == CBO_FILE && !toShared && std::filesystem::exists(own))
+        tally.fault(where.str() + "a failing call made a file");
+      if (target == CBO_DC && pixelsOf(dc) != ref.blank)
+        tally.fault(where.str() + "a failing call drew");
+    } else {
+      if (m.mm != MM_ANISOTROPIC || m.xExt != ref.picture[index].xExt ||
+          m.yExt != ref.picture[index].yExt)
+        tally.fault(where.str() + "picture record differs");
+      switch (target) {
+        case CBO_HANDLE:
+          if (metafileBytes(m.hMF) != ref.handle[index])
+            tally.fault(where.str() + "metafile differs");
+          DeleteMetaFile(m.hMF);
+          break;
+        case CBO_FILE:
+          if (!toShared && fileBytes(own) != ref.file[index])
+            tally.fault(where.str() + "file differs");
+          break;
+        case CBO_DC:
+          if (pixelsOf(dc) != ref.device[index]) tally.fault(where.str() + "pixels differ");
+          break;
+        default:
+          tally.clipboardDelivered++;
+          break;
+      }
+      if (target != CBO_HANDLE && m.hMF != 0) tally.fault(where.str() + "hMF not 0");
+    }
+    if (dc != 0) DeleteDC(dc);
+
+    // Now and then look at what the clipboard holds, contending for it too.
+    if (target == CBO_CLIPBOARD && i % 8 == 0) {
+      ClipboardPicture now;
+      if (readClipboard(now)) {
+        tally.clipboardRead++;
+        if (now.present) {
+          const auto whole = isWholePicture(now);
+          if (!whole) tally.fault(where.str() + "clipboard: " + whole.message());
+          if (ref.pictures.count(now.metafile) == 0)
+            tally.fault(where.str() + "clipboard holds no picture of a request");
+        }
+      }
+    }
+  }
+}
+
+TEST(ThreadStress, SixteenThreadsAllTargets) {
+  ZepClipboardReset();
+  const UINT baseline = ZepCountLiveObjects(ZEP_OBJ_ANY);
+  ScratchDir dir;
+  const std::vector<Case> cases = catalogue();
+  const References ref = oneThread(cases, dir);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].why);
+    ASSERT_EQ(ref.handle[i].empty(), cases[i].code != CBE_OK);
+    ASSERT_EQ(ref.device[i].empty(), cases[i].code != CBE_OK);
+  }
+  ASSERT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), baseline);
+
+  const int calls = callsPerThread();
+  Tally tally;
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back(worker, t, calls, std::cref(cases), std::cref(ref), std::cref(dir),
+                         std::ref(go), std::ref(tally));
+  go = true;
+  for (auto& t : threads) t.join();
+
+  for (const auto& f : tally.faults) ADD_FAILURE() << f;
+  EXPECT_EQ(tally.calls.load(), static_cast<long>(kThreads) * calls);
+  EXPECT_GT(tally.clipboardDelivered.load(), 0) << "no clipboard call got through";
+  RecordProperty("clipboard_delivered", static_cast<int>(tally.clipboardDelivered.load()));
+  RecordProperty("clipboard_held_elsewhere", static_cast<int>(tally.clipboardHeld.load()));
+  RecordProperty("shared_file_busy", static_cast<int>(tally.sharedFileBusy.load()));
+  std::printf(
+      "%ld calls; clipboard: %ld delivered, %ld found held (17), %ld looked at; "
+      "shared file busy %ld times\n",
+      tally.calls.load(), tally.clipboardDelivered.load(), tally.clipboardHeld.load(),
+      tally.clipboardRead.load(), tally.sharedFileBusy.load());
+
+  // What is left: the last picture on the clipboard, whole, and the shared
+  // file either emptied by a call that then found it busy or whole.
+  ClipboardPicture last;
+  ASSERT_TRUE(readClipboard(last));
+  ASSERT_TRUE(last.present);
+  EXPECT_TRUE(isWholePicture(last));
+  EXPECT_EQ(ref.pictures.count(last.metafile), 1u);
+  const std::vector<uint8_t> shared = fileBytes(dir.file("shared.wmf"));
+  bool known = shared.empty();
+  for (const auto& f : ref.file) known = known || (!f.empty() && f == shared);
+  EXPECT_TRUE(known) << "the shared file holds " << shared.size() << " bytes of no picture";
+
+  ZepClipboardReset();
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), baseline) << "objects left alive";
+}
+
+}  // namespace
+}  // namespace zeprel
