@@ -47,8 +47,10 @@ case "$mode" in
     echo "instructions per call (12 characters to a handle, $calls calls): $((total / calls))"
     echo "most expensive functions, inclusive, instructions per call:"
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
-      awk -v calls="$calls" '/^ *[0-9,]+ .*[:(]/ { n = $1; gsub(",", "", n); $1 = "";
-        printf "%12.0f %s\n", n / calls, $0; if (++shown == 25) exit }'
+      grep -vE 'PROGRAM TOTALS|libc_start|below main|ld-linux|:main |zep_profile_calls|drawCalls' |
+      sed -E 's/ \( *[0-9.]+%\)//; s/ [?]{3}:/ /; s/ \[[^]]*\]$//; s/\([^()]*\)( const)?$//' |
+      awk -v calls="$calls" '/^ *[0-9,]+ / { n = $1; gsub(",", "", n); $1 = "";
+        printf "%8.0f %s\n", n / calls, $0; if (++shown == 25) exit }'
     echo "full profile: $out (callgrind_annotate, kcachegrind)"
     ;;
   batch)
