@@ -9,59 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <mutex>
 
 #include "platform.h"
+#include "png.h"
 #include "zepgdi.h"
 
 namespace codabar {
 namespace {
-
-uint32_t crc32(const uint8_t* data, size_t size) {
-  static const std::vector<uint32_t> table = [] {
-    std::vector<uint32_t> t(256);
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-// Adds a pHYs chunk after IHDR so that viewers and printers know the
-// resolution the picture was drawn for.
-bool addResolution(const std::string& path, int dpiX, int dpiY) {
-  std::vector<uint8_t> png;
-  {
-    std::ifstream in(path, std::ios::binary);
-    png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature and the IHDR chunk
-  if (png.size() < kAfterHeader || png[12] != 'I' || png[13] != 'H') return false;
-  std::vector<uint8_t> chunk;
-  putBigEndian(chunk, 9);
-  const size_t typeAt = chunk.size();
-  for (char c : {'p', 'H', 'Y', 's'}) chunk.push_back(static_cast<uint8_t>(c));
-  putBigEndian(chunk, static_cast<uint32_t>(std::lround(dpiX / 0.0254)));  // dots per metre
-  putBigEndian(chunk, static_cast<uint32_t>(std::lround(dpiY / 0.0254)));
-  chunk.push_back(1);
-  putBigEndian(chunk, crc32(chunk.data() + typeAt, chunk.size() - typeAt));
-  png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
 
 // Plays the metafile over the whole device, width x height device units.
 void play(HDC dc, HMETAFILE metafile, int width, int height) {
@@ -72,6 +27,12 @@ void play(HDC dc, HMETAFILE metafile, int width, int height) {
   PlayMetaFile(dc, metafile);
   RestoreDC(dc, saved);
 }
+
+// Drawing through cairo is done one picture at a time: cairo 1.16 (Debian
+// 12) can fail an assertion in cairo_scaled_font_destroy when threads draw
+// text at the same time, which aborts the process.  Recording the metafile
+// and encoding the PNG stay parallel.
+std::mutex drawing;
 
 int toPixels(int32_t hundredthsMm, int dpi) {
   return std::max(1, static_cast<int>(std::lround(hundredthsMm * static_cast<double>(dpi) / 2540)));
@@ -102,12 +63,18 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
                 std::to_string(height) + " pixels; lower --dpi";
       return kDeviceFailed;
     }
-    play(dc, picture.hMF, width, height);
+    {
+      std::lock_guard<std::mutex> lock(drawing);
+      play(dc, picture.hMF, width, height);
+    }
     DeleteMetaFile(picture.hMF);
-    written = ZepWriteRasterPng(dc, path.c_str()) && addResolution(path, dpiX, dpiY);
+    int w = 0, h = 0, stride = 0;
+    const DWORD* pixels = ZepGetRasterPixels(dc, &w, &h, &stride);
+    written = writePng(path, pixels, w, h, stride, dpiX, dpiY);
     DeleteDC(dc);
   } else {
     DeleteMetaFile(picture.hMF);
+    std::lock_guard<std::mutex> lock(drawing);
     HDC dc = ZepCreateVectorDC(format == Format::Svg ? ZEP_VECTOR_SVG : ZEP_VECTOR_PDF,
                                path.c_str(), picture.xExt, picture.yExt);
     if (dc == 0) {
