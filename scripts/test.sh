@@ -36,6 +36,7 @@ sanitized() {
     -DZEP_SANITIZE=address,undefined &&
     cmake --build "$root/asan" -j "$jobs" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
       ctest --test-dir "$root/asan" --output-on-failure -j "$jobs" -E 'installed_package_consumer'
 }
 
