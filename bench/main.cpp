@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -56,7 +57,8 @@ std::string allocationCheck() {
 
 // One figure of a finished run: its time per iteration and its counters.
 struct Figure {
-  double nanoseconds = 0;
+  double nanoseconds = 0;     // wall-clock time per iteration
+  double cpuNanoseconds = 0;  // CPU time per iteration, summed over threads
   std::map<std::string, double> counters;
 };
 
@@ -76,6 +78,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
       if (!median && medians_.count(key) != 0) continue;  // keep the median
       Figure figure;
       figure.nanoseconds = run.GetAdjustedRealTime();  // time unit: ns by default
+      figure.cpuNanoseconds = run.GetAdjustedCPUTime();
       for (const auto& [counter, value] : run.counters) figure.counters[counter] = value.value;
       figures_[key] = figure;
       if (median) medians_.insert(key);
@@ -85,10 +88,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::FILE* out = stdout;
-    std::fprintf(out, "\nTargets (%s):\n",
-                 medians_.empty() ? "single runs; use --benchmark_repetitions for medians"
-                                  : "medians of the repetitions");
+    std::ostream& out = GetOutputStream();
+    out << "\nTargets ("
+        << (medians_.empty() ? "single runs; use --benchmark_repetitions for medians"
+                             : "medians of the repetitions")
+        << "):\n";
     const Figure* t12 = find("handle/len:12/text");
     const Figure* t100 = find("handle/len:100/text");
     if (t12 != nullptr) {
@@ -120,15 +124,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
     if (seen) {
       verdict(out, most <= 5.0 && sameAtEveryLength,
               "at most a handful of allocations per call, independent of length",
-              format("up to %.2f operator new per call%s", most) +
+              format("up to %.2f operator new per call", most) +
                   (sameAtEveryLength ? "" : ", varies with length"));
     }
     const Figure* one = find("threads/handle/len:12/text/real_time/threads:1");
     const Figure* sixteen = find("threads/handle/len:12/text/real_time/threads:16");
     if (one != nullptr && sixteen != nullptr) {
       const double gain = sixteen->counters.at("symbols/s") / one->counters.at("symbols/s");
+      // CPU time per call that stays flat shows that the threads do not wait
+      // for each other, even where a busy machine holds the wall-clock gain
+      // down.
       verdict(out, gain >= 8.0, "16 threads at least 8x the throughput of one",
-              format("%.1fx", gain));
+              format("%.1fx; CPU per call x%.2f of one thread's", gain,
+                     sixteen->cpuNanoseconds / one->cpuNanoseconds));
     }
   }
 
@@ -142,8 +150,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
     std::snprintf(text, sizeof text, pattern, a, b);
     return text;
   }
-  static void verdict(std::FILE* out, bool met, const char* target, const std::string& figure) {
-    std::fprintf(out, "  %-68s %-44s %s\n", target, figure.c_str(), met ? "met" : "NOT MET");
+  static void verdict(std::ostream& out, bool met, const char* target, const std::string& figure) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-68s %-44s %s\n", target, figure.c_str(),
+                  met ? "met" : "NOT MET");
+    out << line;
   }
 
   std::map<std::string, Figure> figures_;
