@@ -90,6 +90,9 @@ class Layout:
         flags = req["flags"]
         self.orient = req.get("orient", 0) & 3
         self.scanned, self.elements, self.q = encode(req["msg"], flags)
+        shown = flags & CBF_CHECKCHAR and flags & CBF_SHOWCHECK
+        self.interpretation = "" if flags & CBF_NOTEXT else (
+            self.scanned if shown else req["msg"].upper())
         self.n, self.w = widths(req.get("narrow", 0), req.get("ratio", 0), flags, self.orient,
                                 req.get("dpix", 0), req.get("dpiy", 0))
         self.W = sum(self.n if e in "13" else self.w for e in self.elements)

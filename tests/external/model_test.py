@@ -92,6 +92,26 @@ class LayoutTest(unittest.TestCase):
             for rect in lay.frame_bearers():
                 self.assertEqual((rect[axis], rect[axis + 2]), (want[lo], want[hi]))
 
+    def test_bearers_recorded_in_each_orientations_order(self):
+        # Which bearer comes first in each orientation, told apart by where
+        # it lies in the frame: the lower bearer bar covers the bottom k of the
+        # bars, the box ends the outer k of each quiet zone.
+        flags = CBF_BEARER | CBF_QUIETZONE
+        rows = [
+            (0, ["upper", "lower", "start", "stop"]),
+            (1, ["lower", "upper", "start", "stop"]),
+            (2, ["lower", "upper", "stop", "start"]),
+            (3, ["upper", "lower", "stop", "start"]),
+        ]
+        for orient, order in rows:
+            with self.subTest(orient=orient):
+                lay = layout(flags=flags, orient=orient)
+                k, T, h, W = 2 * lay.n, lay.T, lay.h, lay.W
+                upright = {"upper": (0, -T, W, -T - k), "lower": (0, -T - h + k, W, -T - h),
+                           "start": (0, -T, k, -T - h), "stop": (W - k, -T, W, -T - h)}
+                want = [lay.frame_rect(upright[name]) for name in order]
+                self.assertEqual(lay.frame_bearers(), want)
+
     def test_first_bar_after_quiet_zone(self):
         lay = layout(flags=CBF_QUIETZONE)
         self.assertEqual(lay.bars[0][0], 10 * lay.n)

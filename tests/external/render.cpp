@@ -11,6 +11,9 @@
 //   zep_external_render bbox PNG
 //       The image size and the bounding box of its dark pixels:
 //       "W H X0 Y0 X1 Y1" (X1, Y1 exclusive), or "W H" when nothing is dark.
+//   zep_external_render bars PNG row|col
+//       The row (or column) with the most dark runs, the middle one of
+//       those, and its runs: "INDEX" then "START END" per run.
 //   zep_external_render turn PNG OUT cw|ccw
 //       The image turned a quarter clockwise or counter-clockwise, as an
 //       8-bit grey PNG (lossless for our black-and-white pictures).
@@ -179,6 +182,22 @@ std::optional<GreyImage> readGrey(const char* path) {
   return grey;
 }
 
+// Dark runs along one row or column.
+std::vector<std::pair<int, int>> darkRuns(const GreyImage& image, bool row, int index) {
+  std::vector<std::pair<int, int>> runs;
+  const int length = row ? image.width : image.height;
+  int start = -1;
+  for (int i = 0; i <= length; ++i) {
+    const bool dark = i < length && (row ? image.dark(i, index) : image.dark(index, i));
+    if (dark && start < 0) start = i;
+    if (!dark && start >= 0) {
+      runs.emplace_back(start, i);
+      start = -1;
+    }
+  }
+  return runs;
+}
+
 int printRuns(const char* path, const std::string& axis, int index) {
   const auto image = readGrey(path);
   if (!image) {
@@ -186,21 +205,37 @@ int printRuns(const char* path, const std::string& axis, int index) {
     return 2;
   }
   const bool row = axis == "row";
-  const int length = row ? image->width : image->height;
   if (index < 0 || index >= (row ? image->height : image->width)) {
     std::cerr << axis << ' ' << index << " outside " << path << "\n";
     return 2;
   }
   std::cout << image->width << ' ' << image->height << '\n';
-  int start = -1;
-  for (int i = 0; i <= length; ++i) {
-    const bool dark = i < length && (row ? image->dark(i, index) : image->dark(index, i));
-    if (dark && start < 0) start = i;
-    if (!dark && start >= 0) {
-      std::cout << start << ' ' << i << '\n';
-      start = -1;
-    }
+  for (const auto& run : darkRuns(*image, row, index))
+    std::cout << run.first << ' ' << run.second << '\n';
+  return 0;
+}
+
+int printBars(const char* path, const std::string& axis) {
+  const auto image = readGrey(path);
+  if (!image) {
+    std::cerr << "cannot read " << path << "\n";
+    return 2;
   }
+  const bool row = axis == "row";
+  const int lines = row ? image->height : image->width;
+  std::vector<size_t> counts(lines);
+  size_t most = 0;
+  for (int i = 0; i < lines; ++i) {
+    counts[i] = darkRuns(*image, row, i).size();
+    if (counts[i] > most) most = counts[i];
+  }
+  std::vector<int> best;
+  for (int i = 0; i < lines; ++i)
+    if (counts[i] == most) best.push_back(i);
+  const int index = best.empty() ? 0 : best[best.size() / 2];
+  std::cout << index << '\n';
+  for (const auto& run : darkRuns(*image, row, index))
+    std::cout << run.first << ' ' << run.second << '\n';
   return 0;
 }
 
@@ -258,6 +293,7 @@ int usage() {
   std::cerr << "usage: zep_external_render render JOBFILE\n"
                "       zep_external_render runs PNG row|col INDEX\n"
                "       zep_external_render bbox PNG\n"
+               "       zep_external_render bars PNG row|col\n"
                "       zep_external_render turn PNG OUT cw|ccw\n";
   return 2;
 }
@@ -269,6 +305,7 @@ int main(int argc, char** argv) {
   if (command == "render" && argc == 3) return renderJobs(argv[2]);
   if (command == "runs" && argc == 5) return printRuns(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "bbox" && argc == 3) return printBox(argv[2]);
+  if (command == "bars" && argc == 4) return printBars(argv[2], argv[3]);
   if (command == "turn" && argc == 5) return writeTurned(argv[2], argv[3], argv[4]);
   return usage();
 }

@@ -24,13 +24,13 @@ import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ET
-from fractions import Fraction
 
 import matrix
 import model
@@ -106,6 +106,17 @@ def normal_colour(text):
 
 def local(tag):
     return tag.rsplit("}", 1)[-1]
+
+
+def svg_texts(path):
+    """The text of every <text> element, in document order, stripped."""
+    root = ET.parse(path).getroot()
+    return ["".join(node.itertext()).strip() for node in root.iter() if local(node.tag) == "text"]
+
+
+def expected_texts(lay, req):
+    """The interpretation line one character a record, then the whole caption."""
+    return list(lay.interpretation) + ([req["caption"]] if req.get("caption") else [])
 
 
 def svg_rects(path):
@@ -355,10 +366,8 @@ class Suite:
             want = model.placeable_header(lay.FW, lay.FH)
             ok = self.verdict("file header", case_id, text, data[:22] == want,
                               "placeable header %s, want %s" % (data[:22].hex(), want.hex()))
-        head = data[start:start + 18]
-        ok &= self.verdict("file header", case_id, text,
-                           len(head) == 18 and head[:2] == b"\x01\x00",
-                           "metafile header %s: mtType must be 1" % head.hex())
+        problems = metafile_problems(data[start:])
+        ok &= self.verdict("file header", case_id, text, not problems, "; ".join(problems))
         return ok
 
     def check_wmf2svg(self, case_id, text, req, lay, path):
@@ -379,6 +388,16 @@ class Suite:
             # scale and offset of each axis from the first and last rectangle
             # of the list, then every corner must agree.
             problems += fit_and_compare(rects, want, tolerance=0.02)
+        texts, want_texts = svg_texts(out), expected_texts(lay, req)
+        if texts != want_texts:
+            problems.append("texts %r, want %r" % (texts, want_texts))
+        if req["flags"] & CBF_PLACEABLE:
+            # The placeable header's box, fitted into wmf2svg's 768 x 512.
+            scale = min(768 / lay.FW, 512 / lay.FH)
+            size = (float(attrs.get("width", 0)), float(attrs.get("height", 0)))
+            if abs(size[0] - lay.FW * scale) > 1 or abs(size[1] - lay.FH * scale) > 1:
+                problems.append("SVG %g x %g, want the header's %d x %d fitted into 768 x 512" % (
+                    size + (lay.FW, lay.FH)))
         self.size_note("wmf2svg", "placeable" if req["flags"] & CBF_PLACEABLE else "plain",
                        lay.orient, "%s x %s px for a frame of %d x %d" % (
                            attrs.get("width"), attrs.get("height"), lay.FW, lay.FH))
@@ -417,6 +436,15 @@ class Suite:
                     problems.append("%s is (%.2f, %.2f)-(%.2f, %.2f) %s, want (%d, %d)-(%d, %d) %s"
                                     % ((name,) + got + (fill, x0, y0, x1, y1, colour)))
                     break
+        texts, want_texts = svg_texts(svg), expected_texts(lay, req)
+        if texts != want_texts:
+            problems.append("texts %r, want %r" % (texts, want_texts))
+        if req["flags"] & CBF_PLACEABLE:
+            # The placeable header gives the size: 96 pixels per inch, truncated.
+            want_size = (lay.FW * 96 // 2540, lay.FH * 96 // 2540)
+            if (width, height) != want_size:
+                problems.append("SVG %g x %g, want %d x %d from the placeable header" % (
+                    (width, height) + want_size))
         self.size_note("Batik", "placeable" if req["flags"] & CBF_PLACEABLE else "plain",
                        lay.orient, "%s x %s px for a frame of %d x %d" % (
                            attrs.get("width"), attrs.get("height"), lay.FW, lay.FH))
@@ -469,28 +497,29 @@ class Suite:
         got = zbar(png, extra)
         self.verdict("LibreOffice", case_id, text, got == [want],
                      "scan of the PDF read %r, want %r" % (got, want))
-        self.note_libreoffice_size(req, lay, png)
+        self.check_libreoffice_size(case_id, text, req, lay, png)
 
-    def note_libreoffice_size(self, req, lay, png):
+    def check_libreoffice_size(self, case_id, text, req, lay, png):
         """The length of the bar pattern on LibreOffice's page against the true one."""
-        res = run([self.renderer, "bbox", png])
-        values = [int(v) for v in res.stdout.split()]
-        if len(values) != 6:
-            return
-        x0, y0, x1, y1 = values[2:]
         vertical_bars = lay.orient % 2 == 0
-        line = (y0 + y1) // 2 if vertical_bars else (x0 + x1) // 2
-        runs = run([self.renderer, "runs", png, "row" if vertical_bars else "col", str(line)])
-        rows = [tuple(int(v) for v in l.split()) for l in runs.stdout.splitlines()][1:]
-        if not rows:
+        res = run([self.renderer, "bars", png, "row" if vertical_bars else "col"])
+        runs = [tuple(int(v) for v in l.split()) for l in res.stdout.splitlines()][1:]
+        if res.returncode != 0 or not runs:
             return
-        got_mm = (rows[-1][1] - rows[0][0]) * 25.4 / SCAN_DPI
-        rects = lay.frame_bars() + lay.frame_bearers()
-        axis = 0 if vertical_bars else 1
-        want_mm = (max(r[axis + 2] for r in rects) - min(r[axis] for r in rects)) / 100
-        self.size_note("LibreOffice", "placeable" if req["flags"] & CBF_PLACEABLE else "plain",
-                       lay.orient, "bar pattern %.2f mm long, true length %.2f mm" % (
-                           got_mm, want_mm))
+        got_mm = (runs[-1][1] - runs[0][0]) * 25.4 / SCAN_DPI
+        # Along the bar band's middle: the bars and, with a bearer box, its ends.
+        band = [r for r in lay.bars + lay.bearers if r[1] == -lay.T and r[3] == -lay.T - lay.h]
+        want_mm = (max(r[2] for r in band) - min(r[0] for r in band)) / 100
+        placeable = bool(req["flags"] & CBF_PLACEABLE)
+        self.size_note("LibreOffice", "placeable" if placeable else "plain",
+                       lay.orient, "bar pattern %.1f mm long, %.2f times its true %.1f mm" % (
+                           got_mm, got_mm / want_mm, want_mm))
+        if placeable:
+            # LibreOffice shows a placeable picture at the header's size, but
+            # one narrower than an inch at one inch wide.
+            scale = max(1.0, 2540 / lay.FW)
+            self.verdict("LibreOffice size", case_id, text, abs(got_mm / want_mm / scale - 1) < 0.03,
+                         "bar pattern %.1f mm long, want %.1f mm" % (got_mm, want_mm * scale))
 
     # -- browser ------------------------------------------------------------
     def browser_job(self, case_id, req):
@@ -529,6 +558,53 @@ class Suite:
                      "screenshot read %r, want %r" % (got, want))
 
 
+CREATE_RECORDS = {0x00F7, 0x0142, 0x01F9, 0x02FA, 0x02FB, 0x02FC, 0x06FF}
+DELETE_OBJECT = 0x01F0
+
+
+def metafile_problems(data):
+    """What is wrong with a metafile's header against its own records.
+
+    mtType must be 1 (LibreOffice opens nothing else from disk), the header
+    9 words of version 0x0300; mtSize must count every word, mtMaxRecord name
+    the longest record and mtNoObjects cover every object-table slot that a
+    create record takes (the lowest free one, as GDI assigns them); the last
+    record must be the end record.
+    """
+    if len(data) < 18:
+        return ["%d bytes, shorter than a metafile header" % len(data)]
+    mt_type, header, version, size, objects, max_record, params = struct.unpack_from(
+        "<HHHIHIH", data)
+    problems = []
+    if (mt_type, header, version, params) != (1, 9, 0x0300, 0):
+        problems.append("mtType %d, mtHeaderSize %d, mtVersion 0x%04X, mtNoParameters %d; "
+                        "want 1, 9, 0x0300, 0" % (mt_type, header, version, params))
+    if size * 2 != len(data):
+        problems.append("mtSize %d words, the file holds %d" % (size, len(data) // 2))
+    offset, longest, slots, highest, last = 18, 0, set(), -1, None
+    while offset + 6 <= len(data):
+        words, function = struct.unpack_from("<IH", data, offset)
+        if words < 3 or offset + 2 * words > len(data):
+            problems.append("record at byte %d has %d words" % (offset, words))
+            break
+        longest = max(longest, words)
+        if function in CREATE_RECORDS:
+            slot = min(set(range(len(slots) + 1)) - slots)
+            slots.add(slot)
+            highest = max(highest, slot)
+        elif function == DELETE_OBJECT:
+            slots.discard(struct.unpack_from("<H", data, offset + 6)[0])
+        last = (words, function)
+        offset += 2 * words
+    if longest != max_record:
+        problems.append("mtMaxRecord %d, the longest record has %d words" % (max_record, longest))
+    if objects < highest + 1:
+        problems.append("mtNoObjects %d, the records use %d slots" % (objects, highest + 1))
+    if last != (3, 0):
+        problems.append("the last record is %s, not the end record" % (last,))
+    return problems
+
+
 def fit_and_compare(rects, want, tolerance):
     """Scale and offset per axis from two rectangles; every corner must agree within
     tolerance (a fraction of the narrowest expected rectangle)."""
@@ -565,6 +641,83 @@ def fit_and_compare(rects, want, tolerance):
     return problems
 
 
+WRONG_CHECK = {"msg": "A40156-B", "caption": "", "narrow": 33, "ratio": 25, "reduce": 0,
+               "height": 1500, "points": 10, "orient": 0, "flags": model.CBF_DEVICESNAP,
+               "dpix": 300, "dpiy": 300, "crbar": matrix.BLACK, "crback": matrix.WHITE,
+               "crtext": matrix.BLACK}  # the check character of A40156B is "+", not "-"
+
+
+def run_controls(suite, wrong_check, metafile, decoder_item):
+    """Each judge shown a fault it must catch; a judge that cannot fail judges nothing."""
+    def control(name, caught, detail):
+        suite.verdict("controls", name, "", caught, detail)
+
+    case_id, dpi, req, lay, dev, f_left, f_top, path = wrong_check
+    got = zbar(path, ["-Scodabar.add-check"])
+    plain = zbar(path, [])
+    control("zbar check validation", plain == ["A40156-B"] and got != ["A40156B"],
+            "a wrong check character read %r with the check, %r without" % (got, plain))
+
+    # The bar edges of a real picture against a request with another reduction.
+    case_id, dpi, req, lay, dev, f_left, f_top, path = decoder_item
+    probe = Suite(suite.renderer, suite.work, 1)
+    other = dict(req, reduce=req["reduce"] + 10)
+    probe.check_bar_edges(case_id, "", model.Layout(other), dev, f_left, f_top, path)
+    control("bar edges", bool(probe.failures), "a picture matched the edges of reduce %+d" % (
+        other["reduce"]))
+
+    # Corrupted copies of one corpus file.
+    case_id, text, req, lay, path = metafile
+    data = open(path, "rb").read()
+    start = 22 if req["flags"] & CBF_PLACEABLE else 0
+    folder = tempfile.mkdtemp(prefix="controls-", dir=suite.work)
+
+    def corrupt(name, change):
+        copy = bytearray(data)
+        change(copy)
+        out = os.path.join(folder, name + ".wmf")
+        open(out, "wb").write(copy)
+        return out
+
+    def shift_bar(copy):  # the fifth Rectangle record, 5 units to the right
+        offset, seen = start + 18, 0
+        while offset < len(copy):
+            words, function = struct.unpack_from("<IH", copy, offset)
+            if function == 0x041B:
+                seen += 1
+                if seen == 5:
+                    b, r, t, l = struct.unpack_from("<hhhh", copy, offset + 6)
+                    struct.pack_into("<hhhh", copy, offset + 6, b, r + 5, t, l + 5)
+                    return
+            offset += 2 * max(words, 3)
+
+    max_record = corrupt("max-record", lambda c: struct.pack_into("<I", c, start + 12, 3))
+    objects = corrupt("objects", lambda c: struct.pack_into("<H", c, start + 10, 1))
+    disk_type = corrupt("disk-type", lambda c: struct.pack_into("<H", c, start, 2))
+    moved = corrupt("moved-bar", shift_bar)
+    for name, bad in (("mtMaxRecord 3", max_record), ("mtNoObjects 1", objects)):
+        problems = metafile_problems(open(bad, "rb").read()[start:])
+        control("header check, " + name, bool(problems), "our header check passed it")
+        res = run(["wmf2svg", "-o", bad[:-4] + ".svg", bad])
+        rejected = res.returncode != 0 or "ERROR" in res.stderr or not os.path.exists(
+            bad[:-4] + ".svg") or os.path.getsize(bad[:-4] + ".svg") == 0
+        control("wmf2svg, " + name, rejected, "wmf2svg took it: %s" % res.stderr.strip()[:100])
+
+    res = run(["java", "-Djava.awt.headless=true", "-cp", BATIK_CLASSPATH,
+               "org.apache.batik.transcoder.wmf.tosvg.WMFTranscoder", moved], timeout=300)
+    probe = Suite(suite.renderer, suite.work, 1)
+    probe.check_batik_svg(case_id, "", req, lay, moved[:-4] + ".svg")
+    control("Batik, a bar moved by 5 units", bool(probe.failures),
+            "Batik's rectangles still matched: %s" % res.stderr.strip()[:100])
+
+    profile = tempfile.mkdtemp(prefix="lo-profile-", dir=suite.work)
+    run(["soffice", "--headless", "--norestore", "--nologo", "--nolockcheck",
+         "-env:UserInstallation=file://" + profile, "--convert-to", "pdf", "--outdir", folder,
+         disk_type], timeout=300)
+    control("LibreOffice, mtType 2", not os.path.exists(disk_type[:-4] + ".pdf"),
+            "LibreOffice opened a plain metafile of mtType 2")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--renderer", required=True)
@@ -598,6 +751,9 @@ def main():
         fields, extra = suite.browser_job(case_id, req)
         jobs.append((case_id, fields))
         browser_items.append((case_id, name, req) + extra)
+    fields, extra = suite.decoder_job("control-check", 300, WRONG_CHECK)
+    jobs.append(("control-check", fields))
+    wrong_check = ("control-check", 300, WRONG_CHECK) + extra
     result = suite.render_all(jobs)
     rendered = time.monotonic()
 
@@ -622,6 +778,10 @@ def main():
             batch = readable[k::BATIK_BATCHES]
             if batch:
                 submit("Batik", "batch %d" % k, "", suite.batik_batch, batch)
+        plain_files = [i for i in readable if not i[2]["flags"] & CBF_PLACEABLE]
+        if plain_files and decoder_items:
+            submit("controls", "controls", "", run_controls, suite, wrong_check, plain_files[0],
+                   decoder_items[0])
         for item in browser_items:
             submit("Chromium", item[0], describe(item[2]), suite.check_browser, *item, result)
         for item in readable:
