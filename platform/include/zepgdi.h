@@ -15,8 +15,9 @@
  *
  * Metafiles are recorded byte for byte as the Windows GDI records them: an
  * object is written into the recording's object table the first time it is
- * selected, coordinates and heights are stored as their low 16 bits, and
- * text becomes META_EXTTEXTOUT.
+ * selected, coordinates and heights are stored as their low 16 bits, a
+ * font's face name is stored up to its NUL (and left empty when it runs to
+ * 31 bytes or more), and text becomes META_EXTTEXTOUT.
  *
  * Text turn rule of the raster and vector devices.  The escapement
  * (lfEscapement, tenths of a degree) is rounded to the nearest quarter turn;
@@ -396,7 +397,8 @@ ZEPGDI_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 /* ---- Global memory ---------------------------------------------------- */
 
 /* A block of dwBytes, always zero-filled; every block is reached through
-   GlobalLock, also one asked for as GMEM_FIXED. */
+   GlobalLock, also one asked for as GMEM_FIXED.  0 above 0x7FFFFFFF bytes,
+   the most a 32-bit Windows process can ask for. */
 ZEPGDI_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 /* NULL for a block of 0 bytes. */
 ZEPGDI_API LPVOID GlobalLock(HGLOBAL hMem);

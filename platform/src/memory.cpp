@@ -8,6 +8,8 @@ namespace zepgdi {
 namespace {
 
 constexpr int kMostLocks = 255;  // as Windows counts them
+// The most a 32-bit Windows process can ask for; larger sizes fail.
+constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;
 
 GlobalBlock* block(HGLOBAL h) { return lookup<GlobalBlock>(h, Kind::Global); }
 
@@ -34,6 +36,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   if (faultFor(Call::GlobalAlloc, dwBytes > INT32_MAX ? INT32_MAX : static_cast<int>(dwBytes))) {
     return 0;
   }
+  if (dwBytes > kLargestBlock) return 0;
   std::unique_ptr<uint8_t[]> data;
   if (dwBytes != 0) {
     data.reset(new (std::nothrow) uint8_t[dwBytes]());

@@ -47,6 +47,8 @@ void initialState(DcState& s, int defaultFont) {
 
 namespace {
 
+constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
+
 void writeCreateRecord(Dc& d, const GdiObject& o) {
   if (o.kind == Kind::Pen) {
     uint8_t* p = record(d, kMetaCreatePenIndirect, 5);
@@ -63,7 +65,8 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
     put16(p + 6, o.brush.lbHatch);
   } else {
     // The 16-bit LOGFONT: five words, eight bytes, then the 32-byte face
-    // name up to its NUL, zero-filled; a name with no NUL is left empty.
+    // name up to its NUL, zero-filled.  As the real GDI does, a name of 31
+    // or more bytes before its NUL (or with no NUL) is left empty.
     uint8_t* p = record(d, kMetaCreateFontIndirect, 25);
     if (p == nullptr) return;
     const LOGFONTA& f = o.font;
@@ -78,9 +81,8 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
     std::memcpy(p + 10, bytes, sizeof bytes);
     std::memset(p + 18, 0, LF_FACESIZE);
     const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
-    if (nul != nullptr) {
-      std::memcpy(p + 18, f.lfFaceName, static_cast<const char*>(nul) - f.lfFaceName);
-    }
+    const size_t length = nul != nullptr ? static_cast<const char*>(nul) - f.lfFaceName : 0;
+    if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
   }
 }
 

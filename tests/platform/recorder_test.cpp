@@ -89,6 +89,29 @@ TEST_F(Recorder, TextCountsOutsideTheRecordFail) {
   EXPECT_EQ(wmf.records[1].words.size(), 4u + 16384u);
 }
 
+// Face names as the real GDI under Wine records them (probed for every
+// length): up to 30 bytes kept, 31 or more, or no NUL at all, left empty.
+TEST_F(Recorder, LongFaceNamesAreRecordedEmpty) {
+  const struct {
+    int length;  // bytes before the NUL; 32: no NUL
+    size_t kept;
+  } cases[] = {{0, 0}, {1, 1}, {30, 30}, {31, 0}, {32, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    LOGFONTA lf;
+    std::memset(&lf, 0, sizeof lf);
+    for (int i = 0; i < c.length; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
+    HDC dc = CreateMetaFileA(nullptr);
+    HFONT font = CreateFontIndirectA(&lf);
+    SelectObject(dc, font);
+    const Wmf wmf = readWmf(closeAndRead(dc));
+    DeleteObject(font);
+    ASSERT_EQ(wmf.all(zeptest::kCreateFont).size(), 1u);
+    const std::string face = wmf.all(zeptest::kCreateFont)[0].bytes(9, 32);
+    EXPECT_EQ(face, std::string(lf.lfFaceName, c.kept) + std::string(32 - c.kept, '\0'));
+  }
+}
+
 // An object deleted while selected is released, and its slot freed with
 // META_DELETEOBJECT, once the recording selects something else.
 TEST_F(Recorder, ObjectDeletedWhileSelectedGoesWhenDeselected) {

@@ -1,0 +1,251 @@
+// The fault seam: an installed plan makes the chosen call fail the way the
+// real call fails, counts calls from its installation, and nothing fails
+// once it is removed.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform_test.h"
+#include "support/temp_dir.h"
+#include "zepgdi_faults.h"
+
+namespace zepgditest {
+namespace {
+
+using zepgdi::Call;
+using zepgdi::FailNth;
+using zepgdi::ScopedFaultPlan;
+
+class Faults : public PlatformTest {
+ protected:
+  zeptest::TempDir dir_;
+};
+
+// Each call that can fail, failed once, with what the failure leaves.
+TEST_F(Faults, EachCallFailsLikeTheRealOne) {
+  const std::string file = dir_.file("f.bin");
+  const LOGBRUSH solid{BS_SOLID, 0, 0};
+  LOGFONTA lf{};
+  const struct {
+    Call call;
+    const char* why;
+    std::function<bool()> failed;  // runs the call under the plan
+  } cases[] = {
+      {Call::CreateMetaFileA, "0, and no file made",
+       [&] {
+         std::remove(file.c_str());
+         return CreateMetaFileA(file.c_str()) == 0 &&
+                GetShortPathNameA(file.c_str(), nullptr, 0) == 0;
+       }},
+      {Call::CloseMetaFile, "0; the disk recording's file is left empty and the recording gone",
+       [&] {
+         HDC dc = CreateMetaFileA(file.c_str());
+         Rectangle(dc, 0, 0, 1, 1);
+         const bool failed = CloseMetaFile(dc) == 0;
+         return failed && zeptest::readFile(file).empty() &&
+                ZepCountLiveObjects(ZEP_OBJ_RECORDING) == 0 && !Rectangle(dc, 0, 0, 1, 1);
+       }},
+      {Call::GetMetaFileA, "0",
+       [&] {
+         DeleteMetaFile(CloseMetaFile(CreateMetaFileA(file.c_str())));
+         return GetMetaFileA(file.c_str()) == 0;
+       }},
+      {Call::SetMetaFileBitsEx, "0",
+       [&] {
+         HMETAFILE mf = CloseMetaFile(CreateMetaFileA(nullptr));
+         const Bytes b = bitsOf(mf);
+         DeleteMetaFile(mf);
+         return SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data()) == 0;
+       }},
+      {Call::PlayMetaFile, "FALSE",
+       [&] {
+         HMETAFILE mf = CloseMetaFile(CreateMetaFileA(nullptr));
+         HDC dc = ZepCreateRasterDC(1, 1, 1, 1, 0);
+         const bool failed = !PlayMetaFile(dc, mf);
+         DeleteDC(dc);
+         DeleteMetaFile(mf);
+         return failed;
+       }},
+      {Call::GetShortPathNameA, "0 for an existing file",
+       [&] {
+         std::ofstream(file) << "x";
+         char buffer[260];
+         return GetShortPathNameA(file.c_str(), buffer, sizeof buffer) == 0;
+       }},
+      {Call::CreateFileA, "INVALID_HANDLE_VALUE and the file not emptied",
+       [&] {
+         std::ofstream(file) << "keep";
+         const HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+         return h == INVALID_HANDLE_VALUE && zeptest::readFile(file).size() == 4;
+       }},
+      {Call::ReadFile, "TRUE with fewer bytes than asked, and they are reported",
+       [&] {
+         std::ofstream(file) << "0123456789";
+         HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+         char buffer[10];
+         DWORD read = 0;
+         const bool ok = ReadFile(h, buffer, 10, &read, nullptr);
+         CloseHandle(h);
+         return ok && read < 10;
+       }},
+      {Call::WriteFile, "TRUE with fewer bytes than asked, and the file holds just those",
+       [&] {
+         HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+         DWORD written = 0;
+         const bool ok = WriteFile(h, "0123456789", 10, &written, nullptr);
+         CloseHandle(h);
+         return ok && written < 10 && zeptest::readFile(file).size() == written;
+       }},
+      {Call::GetFileSize, "INVALID_FILE_SIZE",
+       [&] {
+         std::ofstream(file) << "x";
+         HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+         const bool failed = GetFileSize(h, nullptr) == INVALID_FILE_SIZE;
+         CloseHandle(h);
+         return failed;
+       }},
+      {Call::OpenClipboard, "FALSE, and the clipboard stays closed",
+       [&] { return !OpenClipboard(0) && !CloseClipboard(); }},
+      {Call::EmptyClipboard, "FALSE",
+       [&] {
+         OpenClipboard(0);
+         const bool failed = !EmptyClipboard();
+         CloseClipboard();
+         return failed;
+       }},
+      {Call::SetClipboardData, "0, and the block stays the caller's",
+       [&] {
+         HGLOBAL block = GlobalAlloc(GHND, 32);
+         OpenClipboard(0);
+         const bool failed = SetClipboardData(CF_METAFILEPICT, block) == 0;
+         CloseClipboard();
+         return failed && !IsClipboardFormatAvailable(CF_METAFILEPICT) && GlobalFree(block) == 0;
+       }},
+      {Call::GetDeviceCaps, "0",
+       [&] {
+         HDC dc = ZepCreateRasterDC(10, 10, 10, 10, 0);
+         const bool failed = GetDeviceCaps(dc, HORZRES) == 0;
+         DeleteDC(dc);
+         return failed;
+       }},
+      {Call::GlobalAlloc, "0", [&] { return GlobalAlloc(GHND, 32) == 0; }},
+      {Call::GlobalLock, "NULL, and no lock taken",
+       [&] {
+         HGLOBAL block = GlobalAlloc(GHND, 32);
+         const bool failed = GlobalLock(block) == nullptr && !GlobalUnlock(block);
+         GlobalFree(block);
+         return failed;
+       }},
+      {Call::CreatePen, "0", [&] { return CreatePen(PS_SOLID, 1, 0) == 0; }},
+      {Call::CreateBrushIndirect, "0", [&] { return CreateBrushIndirect(&solid) == 0; }},
+      {Call::CreateFontIndirectA, "0", [&] { return CreateFontIndirectA(&lf) == 0; }},
+      {Call::SelectObject, "0, and nothing recorded",
+       [&] {
+         HDC dc = CreateMetaFileA(nullptr);
+         const bool failed = SelectObject(dc, GetStockObject(BLACK_PEN)) == 0;
+         return failed && closeAndRead(dc).size() == 24;
+       }},
+      {Call::GetObjectA, "0, nothing written",
+       [&] {
+         LOGFONTA out;
+         std::memset(&out, 0x77, sizeof out);
+         return GetObjectA(GetStockObject(SYSTEM_FONT), sizeof out, &out) == 0 &&
+                out.lfHeight == 0x77777777;
+       }},
+      {Call::Rectangle, "FALSE, nothing recorded",
+       [&] {
+         HDC dc = CreateMetaFileA(nullptr);
+         return !Rectangle(dc, 0, 0, 1, 1) && closeAndRead(dc).size() == 24;
+       }},
+      {Call::TextOutA, "FALSE, nothing recorded",
+       [&] {
+         HDC dc = CreateMetaFileA(nullptr);
+         return !TextOutA(dc, 0, 0, "A", 1) && closeAndRead(dc).size() == 24;
+       }},
+      {Call::SaveDC, "0",
+       [&] {
+         HDC dc = ZepCreateRasterDC(1, 1, 1, 1, 0);
+         const bool failed = SaveDC(dc) == 0 && !RestoreDC(dc, -1);
+         DeleteDC(dc);
+         return failed;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FailNth plan(c.call, 1);
+    {
+      ScopedFaultPlan scope(plan);
+      EXPECT_TRUE(c.failed());
+    }
+    EXPECT_EQ(plan.failed(), 1u) << "the plan was asked and failed the call once";
+    ZepClipboardReset();
+    EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), 0u) << "nothing left behind";
+  }
+}
+
+// The running count starts at the installation; only the nth call fails.
+TEST_F(Faults, OnlyTheNthCallFails) {
+  FailNth plan(Call::CreatePen, 2);
+  HPEN pens[3] = {};
+  {
+    ScopedFaultPlan scope(plan);
+    for (HPEN& p : pens) p = CreatePen(PS_SOLID, 1, 0);
+  }
+  EXPECT_NE(pens[0], 0u);
+  EXPECT_EQ(pens[1], 0u);
+  EXPECT_NE(pens[2], 0u);
+  EXPECT_EQ(plan.asked(), 3u);
+  {
+    ScopedFaultPlan again(plan);  // counts restart
+    HPEN first = CreatePen(PS_SOLID, 1, 0);
+    HPEN second = CreatePen(PS_SOLID, 1, 0);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(second, 0u);
+    DeleteObject(first);
+  }
+  HPEN after = CreatePen(PS_SOLID, 1, 0);
+  EXPECT_NE(after, 0u) << "no plan, no failure";
+  DeleteObject(after);
+  DeleteObject(pens[0]);
+  DeleteObject(pens[2]);
+}
+
+// The plan sees the capability asked and the access mask, and can fail
+// just those.
+TEST_F(Faults, PlansSeeTheDetail) {
+  struct OnlyVertSize : zepgdi::FaultPlan {
+    bool shouldFail(Call call, unsigned, int detail) override {
+      return call == Call::GetDeviceCaps && detail == VERTSIZE;
+    }
+  } caps;
+  HDC dc = ZepCreateRasterDC(10, 20, 30, 40, 0);
+  {
+    ScopedFaultPlan scope(caps);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 10);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 20);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 30);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 0) << "the capability asked";
+  }
+  EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 40);
+  DeleteDC(dc);
+
+  struct NoReading : zepgdi::FaultPlan {
+    bool shouldFail(Call call, unsigned, int detail) override {
+      return call == Call::CreateFileA && (static_cast<DWORD>(detail) & GENERIC_READ) != 0;
+    }
+  } reads;
+  const std::string file = dir_.file("x");
+  ScopedFaultPlan scope(reads);
+  HANDLE w = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_NE(w, INVALID_HANDLE_VALUE);
+  CloseHandle(w);
+  EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+}
+
+}  // namespace
+}  // namespace zepgditest
