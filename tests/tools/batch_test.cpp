@@ -171,17 +171,19 @@ TEST(WholeOrNothing, AWriteThatFailsHalfWayKeepsTheOldFile) {
   }
 }
 
+// Root writes into any folder, so as root the tool runs as nobody here.
 TEST(WholeOrNothing, ReadOnlyFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   for (const char* format : {"wmf", "svg", "pdf", "png"}) {
     SCOPED_TRACE(format);
     TempDir dir;
     const std::filesystem::path folder = dir.path() / "ro";
     ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const ToolRun run = runTool({"-o", std::string("ro/x.") + format, "A1B"}, dir.path().string());
+    const ToolRun run =
+        runTool({"-o", std::string("ro/x.") + format, "A1B"}, dir.path().string(), "", 0, true);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, "is not writable")) << run.err;
+    EXPECT_TRUE(contains(run.err, "the folder 'ro/' is not writable")) << run.err;
     EXPECT_TRUE(listFolder(folder).empty());
     chmod(folder.c_str(), 0755);
   }

@@ -19,6 +19,8 @@
 
 namespace zeptest {
 
+constexpr uid_t kNobody = 65534;
+
 struct ToolRun {
   int status = -1;  // exit status; -1 when the tool did not exit normally
   std::string out, err;
@@ -36,9 +38,11 @@ inline void writeText(const std::string& path, const std::string& text) {
 // Runs the tool with args in folder cwd; stdin holds input.  The output is
 // collected in files of a private folder, so nothing can block on a pipe.
 // A fileSizeLimit above 0 makes every write beyond that many bytes of a
-// file fail, as on a full disk.
+// file fail, as on a full disk.  With unprivileged a tool started by root
+// runs as the user nobody, for whom folder permissions hold.
 inline ToolRun runTool(const std::vector<std::string>& args, const std::string& cwd,
-                       const std::string& input = "", long fileSizeLimit = 0) {
+                       const std::string& input = "", long fileSizeLimit = 0,
+                       bool unprivileged = false) {
   TempDir io;
   const std::string in = io.file("stdin"), out = io.file("stdout"), err = io.file("stderr");
   writeText(in, input);
@@ -62,6 +66,8 @@ inline ToolRun runTool(const std::vector<std::string>& args, const std::string& 
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(127);
     execv(raw[0], raw.data());
     _exit(127);
   }
