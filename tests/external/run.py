@@ -468,7 +468,7 @@ class Suite:
                 continue
             self.guard("Batik", case_id, text, self.check_batik_svg, case_id, text, req, lay, svg)
 
-    def libreoffice_batch(self, k, items):
+    def libreoffice_batch(self, items):
         """LibreOffice converts a batch to PDF; each page is scanned and decoded."""
         profile = tempfile.mkdtemp(prefix="lo-profile-", dir=self.work)
         outdir = os.path.join(self.work, "libreoffice")
@@ -773,7 +773,7 @@ def main():
         for k in range(LIBREOFFICE_BATCHES):
             batch = readable[k::LIBREOFFICE_BATCHES]
             if batch:
-                submit("LibreOffice", "batch %d" % k, "", suite.libreoffice_batch, k, batch)
+                submit("LibreOffice", "batch %d" % k, "", suite.libreoffice_batch, batch)
         for k in range(BATIK_BATCHES):
             batch = readable[k::BATIK_BATCHES]
             if batch:
