@@ -380,7 +380,10 @@ ZEPGDI_API int GetObjectA(HANDLE h, int c, LPVOID pv);
 /* The previously selected object of that kind; 0 on failure. */
 ZEPGDI_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 /* A stock object stays (TRUE).  An object still selected somewhere is
-   released once it is no longer selected (TRUE). */
+   released once it is no longer selected (TRUE); until then GetObjectA still
+   describes it, but it cannot be selected again.  Each recording that holds
+   the object records META_DELETEOBJECT now, unless it has the object
+   selected: then it records nothing and keeps the slot taken. */
 ZEPGDI_API BOOL DeleteObject(HGDIOBJ ho);
 
 /* ---- Drawing ---------------------------------------------------------- */

@@ -333,8 +333,16 @@ void retainGdi(GdiObject* object);
 void releaseGdi(GdiObject* object);
 void destroyGdi(GdiObject* object);  // called once, when deleted and unused
 
-// Records META_DELETEOBJECT for the object in one recording that holds it.
-void forgetInRecording(uint32_t recording, uint32_t object);
+// Tells one recording that holds the object in its table that the object
+// is deleted.  As the real GDI does: where it is not selected, the slot is
+// freed with META_DELETEOBJECT; where it is selected, nothing is recorded
+// and the slot stays taken for the rest of the recording.
+void forgetInRecording(uint32_t recording, GdiObject* object);
+// The same for every recording that holds it.
+void forgetInHolders(GdiObject* object);
+
+// A table slot taken by a deleted object; no handle has this value.
+constexpr uint32_t kDeadSlot = 0xFFFFFFFF;
 
 // A metafile taken for reading (one use), or nullptr; give it back after.
 Metafile* takeMetafile(HMETAFILE h);

@@ -24,13 +24,6 @@ void destroyOnce(GdiObject* o) {
   if (!o->destroying.exchange(true, std::memory_order_acq_rel)) destroyGdi(o);
 }
 
-// An API call may use the object: live, and not deleted yet.
-GdiObject* usable(HGDIOBJ h) {
-  GdiObject* o = lookupGdi(h);
-  if (o == nullptr || o->deletePending.load(std::memory_order_acquire)) return nullptr;
-  return o;
-}
-
 constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
 
 // Writes up to c bytes of the description; the face name only up to its
@@ -62,7 +55,9 @@ void releaseGdi(GdiObject* o) {
   }
 }
 
-void destroyGdi(GdiObject* o) {
+void destroyGdi(GdiObject* o) { retire(o); }
+
+void forgetInHolders(GdiObject* o) {
   uint32_t holders[4];
   unsigned count = 0;
   std::vector<uint32_t> more;
@@ -73,9 +68,8 @@ void destroyGdi(GdiObject* o) {
     o->holderCount = 0;
     more.swap(o->moreHolders);
   }
-  for (unsigned i = 0; i < count; ++i) forgetInRecording(holders[i], o->handle);
-  for (uint32_t r : more) forgetInRecording(r, o->handle);
-  retire(o);
+  for (unsigned i = 0; i < count; ++i) forgetInRecording(holders[i], o);
+  for (uint32_t r : more) forgetInRecording(r, o);
 }
 
 }  // namespace zepgdi
@@ -125,7 +119,8 @@ HGDIOBJ GetStockObject(int i) {
 
 int GetObjectA(HANDLE h, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
-  GdiObject* o = usable(h);
+  // An object deleted while still selected is described until it goes.
+  GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
   size_t size = 0;
   switch (o->kind) {
@@ -159,6 +154,9 @@ BOOL DeleteObject(HGDIOBJ ho) {
   if (o == nullptr) return FALSE;
   if (o->stock) return TRUE;
   if (o->deletePending.exchange(true, std::memory_order_seq_cst)) return FALSE;
+  // The recordings learn of the deletion now, whether or not the object
+  // itself has to wait until nothing selects it.
+  forgetInHolders(o);
   if (o->uses.load(std::memory_order_seq_cst) == 0) destroyOnce(o);
   return TRUE;
 }

@@ -4,8 +4,9 @@
 // What is recorded, byte for byte as the Windows GDI does: creating an
 // object records nothing; the first selection of an object into a
 // recording writes its create record into the lowest free slot of the
-// table, then META_SELECTOBJECT; deleting an object the table holds, once it
-// is selected nowhere, writes META_DELETEOBJECT and frees the slot.  A disk
+// table, then META_SELECTOBJECT; deleting an object the table holds writes
+// META_DELETEOBJECT and frees the slot, unless the recording has it
+// selected: then nothing is written, ever, and the slot stays taken.  A disk
 // recording holds its file exclusively and writes it whole when it closes.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -140,7 +141,7 @@ void closeDc(Dc& d, ReleaseList& released) {
   d.saved.clear();
   d.state = DcState{};
   for (uint32_t h : d.table) {
-    GdiObject* o = h != 0 ? lookupGdi(h) : nullptr;
+    GdiObject* o = h != 0 && h != kDeadSlot ? lookupGdi(h) : nullptr;
     if (o != nullptr && !o->stock) o->removeHolder(d.handle);
   }
   d.table.clear();
@@ -148,14 +149,20 @@ void closeDc(Dc& d, ReleaseList& released) {
   d.fd = -1;
 }
 
-void forgetInRecording(uint32_t recording, uint32_t object) {
+void forgetInRecording(uint32_t recording, GdiObject* object) {
   if (lookup<Dc>(recording, Kind::Recording) == nullptr) return;
   DcLock dc(recording);
   if (!dc) return;
+  const DcState& s = dc->state;
+  const bool selected = s.pen == object || s.brush == object || s.font == object;
   for (size_t i = 0; i < dc->table.size(); ++i) {
-    if (dc->table[i] != object) continue;
-    if (uint8_t* p = record(*dc, kMetaDeleteObject, 1)) put16(p, static_cast<uint32_t>(i));
-    dc->table[i] = 0;
+    if (dc->table[i] != object->handle) continue;
+    if (selected) {
+      dc->table[i] = kDeadSlot;
+    } else {
+      if (uint8_t* p = record(*dc, kMetaDeleteObject, 1)) put16(p, static_cast<uint32_t>(i));
+      dc->table[i] = 0;
+    }
     return;
   }
 }

@@ -112,25 +112,38 @@ TEST_F(Recorder, LongFaceNamesAreRecordedEmpty) {
   }
 }
 
-// An object deleted while selected is released, and its slot freed with
-// META_DELETEOBJECT, once the recording selects something else.
-TEST_F(Recorder, ObjectDeletedWhileSelectedGoesWhenDeselected) {
+// As the real GDI under Wine does (probed): an object deleted while the
+// recording has it selected is never recorded as deleted, its slot stays
+// taken, and the object itself goes once it is deselected.
+TEST_F(Recorder, ObjectDeletedWhileSelectedKeepsItsSlot) {
+  const LOGBRUSH other{BS_SOLID, RGB(0, 255, 0), 0};
   HDC dc = CreateMetaFileA(nullptr);
   HBRUSH brush = CreateBrushIndirect(&kRedBrush);
   SelectObject(dc, brush);
   EXPECT_TRUE(DeleteObject(brush));
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 1u) << "still selected";
-  EXPECT_EQ(SelectObject(dc, brush), 0u) << "a deleted handle cannot be selected again";
+  EXPECT_EQ(GetObjectA(brush, 0, nullptr), static_cast<int>(sizeof(LOGBRUSH))) << "still described";
+  EXPECT_EQ(SelectObject(dc, brush), 0u) << "but it cannot be selected again";
   EXPECT_FALSE(DeleteObject(brush)) << "nor deleted twice";
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u);
+  EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), brush);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u) << "gone once deselected";
+  EXPECT_EQ(GetObjectA(brush, 0, nullptr), 0);
+  HBRUSH next = CreateBrushIndirect(&other);
+  SelectObject(dc, next);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(next);
   const Wmf wmf = readWmf(closeAndRead(dc));
   ASSERT_TRUE(wmf.valid);
-  // create 0, select 0, create 1 (black), select 1, delete 0, EOF
-  ASSERT_EQ(wmf.records.size(), 6u) << wmf.listing();
-  EXPECT_EQ(wmf.records[4].function, zeptest::kDeleteObject) << wmf.listing();
-  EXPECT_EQ(wmf.records[4].arg(0), 0);
-  EXPECT_EQ(wmf.objects, 2u);
+  // create 0 (red), select 0, create 1 (black), select 1, create 2 (green),
+  // select 2, create 3 (white), select 3, delete 2, EOF: slot 0 never freed.
+  const std::vector<uint16_t> functions = {
+      zeptest::kCreateBrush,  zeptest::kSelectObject, zeptest::kCreateBrush, zeptest::kSelectObject,
+      zeptest::kCreateBrush,  zeptest::kSelectObject, zeptest::kCreateBrush, zeptest::kSelectObject,
+      zeptest::kDeleteObject, zeptest::kEof};
+  EXPECT_EQ(wmf.functions(), functions) << wmf.listing();
+  EXPECT_EQ(wmf.records[5].arg(0), 2) << wmf.listing();
+  EXPECT_EQ(wmf.records[8].arg(0), 2) << wmf.listing();
+  EXPECT_EQ(wmf.objects, 4u);
 }
 
 // Closing a recording releases what it still selects, deleted or not.
@@ -145,7 +158,8 @@ TEST_F(Recorder, ClosingReleasesSelectedObjects) {
 }
 
 // Each recording has its own table; deleting an object frees its slot in
-// every recording that holds it.
+// every recording that holds it without having it selected (probed under
+// Wine: the one that has it selected records nothing).
 TEST_F(Recorder, ObjectHeldByTwoRecordings) {
   HDC a = CreateMetaFileA(nullptr);
   HDC b = CreateMetaFileA(nullptr);
@@ -164,6 +178,20 @@ TEST_F(Recorder, ObjectHeldByTwoRecordings) {
   EXPECT_EQ(deletes(wa)[0].arg(0), 0) << wa.listing();
   ASSERT_EQ(deletes(wb).size(), 1u) << wb.listing();
   EXPECT_EQ(deletes(wb)[0].arg(0), 1) << wb.listing();
+
+  HDC c = CreateMetaFileA(nullptr);
+  HDC d = CreateMetaFileA(nullptr);
+  HBRUSH shared = CreateBrushIndirect(&kRedBrush);
+  SelectObject(c, shared);
+  SelectObject(d, shared);
+  SelectObject(d, GetStockObject(WHITE_BRUSH));
+  DeleteObject(shared);                          // selected in c only
+  SelectObject(c, GetStockObject(WHITE_BRUSH));  // too late for c
+  const Wmf wc = readWmf(closeAndRead(c));
+  const Wmf wd = readWmf(closeAndRead(d));
+  EXPECT_TRUE(deletes(wc).empty()) << wc.listing();
+  ASSERT_EQ(deletes(wd).size(), 1u) << wd.listing();
+  EXPECT_EQ(deletes(wd)[0].arg(0), 0);
 }
 
 // A recording's handle is gone once closed or deleted, and a disk
