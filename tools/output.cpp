@@ -1,8 +1,8 @@
 // One picture to one file.  WMF goes through the library's own disk output
 // (CBO_FILE, with the placeable header unless --plain); SVG, PDF and PNG are
-// drawn into the platform layer's devices.  Either way the library writes a
+// drawn into the platform layer's devices.  Either way the picture goes to a
 // temporary file in the target's folder, which is renamed over the target
-// only when it is complete.
+// only once it is complete.
 #include "output.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <vector>
 
 #include "request.h"
@@ -166,7 +165,6 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
       result.error = prefix + folderProblem(folder, temporary);
     } else {
       result.error = explainCode(code, record, shown);
-      result.refused = true;
     }
     return result;
   }

@@ -11,8 +11,7 @@ namespace codabar {
 
 struct WriteResult {
   bool ok = false;
-  bool refused = false;  // the library refused the request (as opposed to a write failure)
-  std::string error;     // the explanation, without the program name
+  std::string error;  // the explanation, without the program name
 };
 
 // Draws the record as format into path ("-": standard output).

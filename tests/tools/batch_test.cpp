@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ TEST(Batch, BadLinesAreReportedAndGoodOnesWritten) {
             "\n"                         // 4: blank, left out
             "1234B\n"                    // 5: no start character
             "A1/2B");                    // 6: good, no final line end
-  const ToolRun run = runTool({"--batch", "list.txt", "-o", "out/card-{n}.wmf", "-j", "4"}, cwd);
+  const ToolRun run =
+      runTool({"--batch", "list.txt", "-o", "out/card-{n}.wmf", "-j", "4", "--verbose"}, cwd);
   EXPECT_EQ(run.status, 1) << "some lines failed";
   EXPECT_TRUE(contains(run.err, "codabar: line 2: 'A1E1B': 'E' at position 3 is not a Codabar"))
       << run.err;
@@ -37,6 +39,10 @@ TEST(Batch, BadLinesAreReportedAndGoodOnesWritten) {
   EXPECT_FALSE(contains(run.err, "\r")) << "no progress bar when stderr is a file";
   EXPECT_EQ(listFolder(dir.path() / "out"),
             (std::vector<std::string>{"card-1.wmf", "card-3.wmf", "card-6.wmf"}));
+  for (const char* written : {"out/card-1.wmf\n", "out/card-3.wmf\n", "out/card-6.wmf\n"})
+    EXPECT_TRUE(contains(run.out, written)) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3)
+      << "--verbose names the good files";
   EXPECT_TRUE(contains(readText(dir.file("out/card-3.wmf")), "Library card"));
   EXPECT_FALSE(contains(readText(dir.file("out/card-1.wmf")), "Library card"));
 }
