@@ -28,11 +28,16 @@ void play(HDC dc, HMETAFILE metafile, int width, int height) {
   RestoreDC(dc, saved);
 }
 
-// Drawing through cairo is done one picture at a time: cairo 1.16 (Debian
-// 12) can fail an assertion in cairo_scaled_font_destroy when threads draw
-// text at the same time, which aborts the process.  Recording the metafile
-// and encoding the PNG stay parallel.
-std::mutex drawing;
+// Pictures with text are drawn through cairo one at a time: cairo 1.16
+// (Debian 12) can fail an assertion in cairo_scaled_font_destroy when
+// threads draw text at the same time, which aborts the process.  Recording
+// the metafile, drawing bars alone and encoding the PNG stay parallel.
+std::mutex textDrawing;
+
+std::unique_lock<std::mutex> lockForText(const BARCODEPARAMS& params) {
+  const bool text = (params.lFlags & CBF_NOTEXT) == 0 || params.lCaptionLen != 0;
+  return text ? std::unique_lock<std::mutex>(textDrawing) : std::unique_lock<std::mutex>();
+}
 
 int toPixels(int32_t hundredthsMm, int dpi) {
   return std::max(1, static_cast<int>(std::lround(hundredthsMm * static_cast<double>(dpi) / 2540)));
@@ -64,7 +69,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
       return kDeviceFailed;
     }
     {
-      std::lock_guard<std::mutex> lock(drawing);
+      const auto lock = lockForText(params);
       play(dc, picture.hMF, width, height);
     }
     DeleteMetaFile(picture.hMF);
@@ -74,7 +79,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
     DeleteDC(dc);
   } else {
     DeleteMetaFile(picture.hMF);
-    std::lock_guard<std::mutex> lock(drawing);
+    const auto lock = lockForText(params);
     HDC dc = ZepCreateVectorDC(format == Format::Svg ? ZEP_VECTOR_SVG : ZEP_VECTOR_PDF,
                                path.c_str(), picture.xExt, picture.yExt);
     if (dc == 0) {
