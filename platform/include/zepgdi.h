@@ -345,9 +345,11 @@ ZEPGDI_API BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
 ZEPGDI_API BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 /* The previous mode (1 on a recording); 0 on failure. */
 ZEPGDI_API int SetMapMode(HDC hdc, int iMode);
-/* The new depth of saved states (>= 1); 0 on failure. */
+/* The new depth of saved states (>= 1; always 1 on a recording, as the
+   Windows GDI answers there); 0 on failure. */
 ZEPGDI_API int SaveDC(HDC hdc);
-/* nSavedDC < 0: that many states back; > 0: the state SaveDC numbered so. */
+/* nSavedDC < 0: that many states back; > 0: the state SaveDC numbered so.
+   A recording records any level and returns TRUE. */
 ZEPGDI_API BOOL RestoreDC(HDC hdc, int nSavedDC);
 /* HORZRES, VERTRES, HORZSIZE, VERTSIZE, LOGPIXELSX/Y, BITSPIXEL, PLANES,
    TECHNOLOGY; 0 for anything else and for recordings (except TECHNOLOGY). */

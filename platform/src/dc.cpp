@@ -312,8 +312,9 @@ int SaveDC(HDC hdc) {
   retainGdi(dc->state.pen);
   retainGdi(dc->state.brush);
   retainGdi(dc->state.font);
-  if (dc.recording() && record(*dc, kMetaSaveDc, 0) == nullptr) return 0;
-  return static_cast<int>(dc->saved.size());
+  if (!dc.recording()) return static_cast<int>(dc->saved.size());
+  // A recording answers 1 whatever the depth, as the real GDI does.
+  return record(*dc, kMetaSaveDc, 0) != nullptr ? 1 : 0;
 }
 
 BOOL RestoreDC(HDC hdc, int nSavedDC) {
@@ -323,11 +324,16 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
     if (!dc) return FALSE;
     const long depth = static_cast<long>(dc->saved.size());
     const long level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
-    if (nSavedDC == 0 || level < 1 || level > depth) return FALSE;
+    const bool valid = nSavedDC != 0 && level >= 1 && level <= depth;
     if (dc.recording()) {
+      // Recorded as asked, and TRUE, whatever the level, as the real GDI
+      // does; the recording's own state follows a level it has.
       uint8_t* p = record(*dc, kMetaRestoreDc, 1);
       if (p == nullptr) return FALSE;
       put16(p, low16(nSavedDC));
+      if (!valid) return TRUE;
+    } else if (!valid) {
+      return FALSE;
     }
     released.addState(dc->state);
     for (long i = level; i < depth; ++i) released.addState(dc->saved[i]);

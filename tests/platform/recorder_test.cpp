@@ -44,11 +44,15 @@ TEST_F(Recorder, DeviceStateCallsAreRecorded) {
   EXPECT_EQ(SetMapMode(dc, MM_ANISOTROPIC), 1);
   EXPECT_TRUE(SetViewportOrgEx(dc, -5, 70000, nullptr));
   EXPECT_TRUE(SetViewportExtEx(dc, 300, -200, nullptr));
+  // As the real GDI under Wine answers on a recording (probed): SaveDC 1
+  // whatever the depth, RestoreDC recorded and TRUE for any level.
+  EXPECT_EQ(SaveDC(dc), 1);
   EXPECT_EQ(SaveDC(dc), 1);
   EXPECT_TRUE(RestoreDC(dc, -1));
+  EXPECT_TRUE(RestoreDC(dc, 5));
   const Wmf wmf = readWmf(closeAndRead(dc));
   ASSERT_TRUE(wmf.valid) << wmf.listing();
-  ASSERT_EQ(wmf.records.size(), 6u) << wmf.listing();
+  ASSERT_EQ(wmf.records.size(), 8u) << wmf.listing();
   EXPECT_EQ(wmf.records[0].function, kMetaSetMapMode);
   EXPECT_EQ(wmf.records[0].words, std::vector<uint16_t>({8}));
   EXPECT_EQ(wmf.records[1].function, kMetaSetViewportOrg);
@@ -59,8 +63,11 @@ TEST_F(Recorder, DeviceStateCallsAreRecorded) {
   EXPECT_EQ(wmf.records[2].arg(1), 300);
   EXPECT_EQ(wmf.records[3].function, kMetaSaveDc);
   EXPECT_TRUE(wmf.records[3].words.empty());
-  EXPECT_EQ(wmf.records[4].function, kMetaRestoreDc);
-  EXPECT_EQ(wmf.records[4].arg(0), -1);
+  EXPECT_EQ(wmf.records[4].function, kMetaSaveDc);
+  EXPECT_EQ(wmf.records[5].function, kMetaRestoreDc);
+  EXPECT_EQ(wmf.records[5].arg(0), -1);
+  EXPECT_EQ(wmf.records[6].function, kMetaRestoreDc);
+  EXPECT_EQ(wmf.records[6].arg(0), 5);
 }
 
 TEST_F(Recorder, TextCountsOutsideTheRecordFail) {
