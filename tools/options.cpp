@@ -14,7 +14,7 @@ namespace {
 
 using Apply = bool (*)(Options&, const std::string& value, std::string* error);
 
-struct OptionSpec {
+struct OptionEntry {
   const char* longName;  // nullptr: a heading of the usage text
   char shortName;        // 0: none
   const char* argName;   // nullptr: a switch
@@ -74,7 +74,7 @@ bool dpiValue(const char* option, const std::string& text, int32_t* dpi, std::st
   return true;
 }
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {nullptr, 0, nullptr, "Symbol:", nullptr, nullptr},
     {"narrow", 'n', "N", "narrow element width in 0.01 mm, 1 to 500 (0 gives 33)", "33",
      [](Options& o, const std::string& v, std::string* e) {
@@ -261,15 +261,15 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* findLong(const std::string& name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.longName != nullptr && name == spec.longName) return &spec;
+const OptionEntry* findLong(const std::string& name) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.longName != nullptr && name == entry.longName) return &entry;
   return nullptr;
 }
 
-const OptionSpec* findShort(char c) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.longName != nullptr && spec.shortName == c) return &spec;
+const OptionEntry* findShort(char c) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.longName != nullptr && entry.shortName == c) return &entry;
   return nullptr;
 }
 
@@ -477,13 +477,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (arg.compare(0, 2, "--") == 0) {
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = findLong(name);
-      if (spec == nullptr) {
+      const OptionEntry* entry = findLong(name);
+      if (entry == nullptr) {
         result.error = "unknown option '--" + name + "'";
         return result;
       }
       std::string value;
-      if (spec->argName == nullptr) {
+      if (entry->argName == nullptr) {
         if (eq != std::string::npos) {
           result.error = "option '--" + name + "' takes no value";
           return result;
@@ -493,21 +493,21 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        result.error = "option '--" + name + "' needs a value (" + spec->argName + ")";
+        result.error = "option '--" + name + "' needs a value (" + entry->argName + ")";
         return result;
       }
-      if (!spec->apply(o, value, &result.error)) return result;
+      if (!entry->apply(o, value, &result.error)) return result;
       continue;
     }
     // A cluster of short options: -qb, -n40, -o file.
     for (size_t j = 1; j < arg.size(); ++j) {
-      const OptionSpec* spec = findShort(arg[j]);
-      if (spec == nullptr) {
+      const OptionEntry* entry = findShort(arg[j]);
+      if (entry == nullptr) {
         result.error = std::string("unknown option '-") + arg[j] + "'";
         return result;
       }
-      if (spec->argName == nullptr) {
-        if (!spec->apply(o, "", &result.error)) return result;
+      if (entry->argName == nullptr) {
+        if (!entry->apply(o, "", &result.error)) return result;
         continue;
       }
       std::string value;
@@ -517,10 +517,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         value = argv[++i];
       } else {
         result.error =
-            std::string("option '-") + arg[j] + "' needs a value (" + spec->argName + ")";
+            std::string("option '-") + arg[j] + "' needs a value (" + entry->argName + ")";
         return result;
       }
-      if (!spec->apply(o, value, &result.error)) return result;
+      if (!entry->apply(o, value, &result.error)) return result;
       break;
     }
   }
@@ -536,18 +536,18 @@ std::string usageText() {
          "MESSAGE starts and ends with one of A, B, C, D and has 0-9 - $ : / . + between\n"
          "them, e.g. A40156B.  Lengths are in 0.01 mm, as in the library's record.\n";
   constexpr size_t kColumn = 28, kWidth = 79;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.longName == nullptr) {
-      out << "\n" << spec.help << "\n";
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.longName == nullptr) {
+      out << "\n" << entry.help << "\n";
       continue;
     }
-    if (spec.help == nullptr) continue;  // a spelling listed with its twin
+    if (entry.help == nullptr) continue;  // a spelling listed with its twin
     std::string head = "  ";
-    head += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : "    ";
-    head += std::string("--") + spec.longName;
-    if (spec.argName != nullptr) head += std::string("=") + spec.argName;
-    std::string text = spec.help;
-    if (spec.defaultText != nullptr) text += std::string(" [") + spec.defaultText + "]";
+    head += entry.shortName != 0 ? std::string("-") + entry.shortName + ", " : "    ";
+    head += std::string("--") + entry.longName;
+    if (entry.argName != nullptr) head += std::string("=") + entry.argName;
+    std::string text = entry.help;
+    if (entry.defaultText != nullptr) text += std::string(" [") + entry.defaultText + "]";
     // The description wraps at word boundaries in the second column; a long
     // option name gets a line of its own.
     std::string line = head;
