@@ -83,7 +83,13 @@ class TargetReporter : public benchmark::ConsoleReporter {
       figures_[key] = figure;
       if (median) medians_.insert(key);
     }
-    ConsoleReporter::ReportRuns(runs);
+    // The table shows single runs and medians; the other aggregates (mean,
+    // standard deviation, variation) stay in the JSON output.
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median") shown.push_back(run);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
   void Finalize() override {
