@@ -289,6 +289,59 @@ TEST_F(Devices, PlayBackDrawsWhatDirectDrawingDraws) {
   DeleteMetaFile(mf);
 }
 
+// A metafile can set the mapping itself; the player follows it.
+TEST_F(Devices, PlayerFollowsMappingRecords) {
+  const LOGBRUSH red{BS_SOLID, kRed, 0};
+  HDC rec = CreateMetaFileA(nullptr);
+  HBRUSH brush = CreateBrushIndirect(&red);
+  SetMapMode(rec, MM_ANISOTROPIC);
+  SetWindowExtEx(rec, 10, 10, nullptr);
+  SetViewportExtEx(rec, 20, 20, nullptr);
+  SetViewportOrgEx(rec, 3, 4, nullptr);
+  SelectObject(rec, GetStockObject(NULL_PEN));
+  SelectObject(rec, brush);
+  Rectangle(rec, 1, 1, 3, 2);  // device 5..9 by 6..8
+  SelectObject(rec, GetStockObject(WHITE_BRUSH));
+  HMETAFILE mf = CloseMetaFile(rec);
+  DeleteObject(brush);
+  Raster r(20, 20);
+  ASSERT_TRUE(PlayMetaFile(r.dc(), mf));
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 5 && x < 9 && y >= 6 && y < 8;
+      ASSERT_EQ(r.at(x, y), inside ? 0xFF0000u : kWhite) << x << "," << y;
+    }
+  }
+  DeleteMetaFile(mf);
+}
+
+// META_TEXTOUT (count, string, y, x), which other producers write, draws
+// what META_EXTTEXTOUT draws.
+TEST_F(Devices, PlayerDrawsOldTextRecords) {
+  const auto metafile = [](const Bytes& record) {
+    Bytes b = {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    b.insert(b.end(), record.begin(), record.end());
+    const uint8_t eof[] = {3, 0, 0, 0, 0, 0};
+    b.insert(b.end(), eof, eof + 6);
+    setDword(b, 6, static_cast<uint32_t>(b.size() / 2));
+    return SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data());
+  };
+  // "Hi" at x 5, y 6.
+  HMETAFILE old = metafile({7, 0, 0, 0, 0x21, 0x05, 2, 0, 'H', 'i', 6, 0, 5, 0});
+  HMETAFILE ext = metafile({8, 0, 0, 0, 0x32, 0x0A, 6, 0, 5, 0, 2, 0, 0, 0, 'H', 'i'});
+  ASSERT_NE(old, 0u);
+  ASSERT_NE(ext, 0u);
+  Raster a(60, 40), b(60, 40);
+  EXPECT_TRUE(PlayMetaFile(a.dc(), old));
+  EXPECT_TRUE(PlayMetaFile(b.dc(), ext));
+  EXPECT_TRUE(a.ink().any) << "something was drawn";
+  EXPECT_EQ(a.all(), b.all());
+  EXPECT_GE(a.ink().x0, 5);
+  EXPECT_GE(a.ink().y0, 6);
+  DeleteMetaFile(old);
+  DeleteMetaFile(ext);
+}
+
 TEST_F(Devices, SavedStatesByLevel) {
   Raster r(10, 10);
   HDC dc = r.dc();
