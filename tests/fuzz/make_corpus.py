@@ -98,6 +98,9 @@ def codabar_seeds():
     for v, name in enumerate(["plain", "fuzzed", "unterminated", "empty", "folder",
                               "missing_folder", "under_a_file", "existing"]):
         s["file_" + name] = seed(FILE, v, file=b"name-from-the-record.wmf")
+    # Found by fuzzing: record names equal to the scratch folder's own entries.
+    s["file_fuzzed_name_sub"] = seed(FILE, 1, file=b"sub")
+    s["file_fuzzed_name_plain"] = seed(FILE, 1, file=b"plain", flag=flags("PLACEABLE"))
     s["file_placeable"] = seed(FILE, 0, flag=flags("PLACEABLE"))
     s["file_placeable_orient1"] = seed(FILE, 7, orient=1, flag=flags("PLACEABLE", "BEARER"))
     s["file_placeable_bad_message"] = seed(FILE, 0, msg=b"1A", flag=flags("PLACEABLE"))
