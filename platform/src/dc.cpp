@@ -79,7 +79,8 @@ Mapping mappingOf(const Dc& d) {
   return m;
 }
 
-void drawRectangle(Dc& d, int left, int top, int right, int bottom) {
+// Out of line, so that recording a rectangle stays a short call.
+__attribute__((noinline)) void drawRectangle(Dc& d, int left, int top, int right, int bottom) {
   const Mapping m = mappingOf(d);
   const double x0 = std::min(m.x(left), m.x(right)), x1 = std::max(m.x(left), m.x(right));
   const double y0 = std::min(m.y(top), m.y(bottom)), y1 = std::max(m.y(top), m.y(bottom));
@@ -115,7 +116,7 @@ int quarterTurns(const LOGFONTA& f, const Mapping& m) {
   return 3;
 }
 
-void drawText(Dc& d, int x, int y, const char* text, int count) {
+__attribute__((noinline)) void drawText(Dc& d, int x, int y, const char* text, int count) {
   const Mapping m = mappingOf(d);
   const LOGFONTA& f = d.state.font->font;
   CanvasFont& cf = d.canvasFont;

@@ -39,8 +39,9 @@ class DcLock {
     Dc* d = lookupDc(h);
     if (d == nullptr) return;
     d->lock.lock();
-    // The handle may have been closed, or the object reused, meanwhile.
-    if (slotObject(h) != d || !d->open) {
+    // The handle may have been closed, or the object reused, meanwhile:
+    // closing clears open under this lock, reuse gives a new handle.
+    if (d->handle.load(std::memory_order_relaxed) != h || !d->open) {
       d->lock.unlock();
       return;
     }

@@ -66,7 +66,7 @@ class Table {
       GdiObject* o = makeStock(i);
       if (o == nullptr) continue;
       const uint32_t index = 1 + static_cast<uint32_t>(i);
-      o->handle = (1u << kIndexBits) | index;
+      o->handle.store((1u << kIndexBits) | index, std::memory_order_relaxed);
       first[index].generation = 1;
       first[index].object.store(o, std::memory_order_relaxed);
       first[index].handle.store(o->handle, std::memory_order_release);
@@ -168,7 +168,7 @@ class Table {
     }
     Slot& slot = chunk[index & (kChunkSlots - 1)];
     slot.generation = slot.generation % (kGenerations - 1) + 1;
-    o->handle = slot.generation << kIndexBits | index;
+    o->handle.store(slot.generation << kIndexBits | index, std::memory_order_relaxed);
     slot.object.store(o, std::memory_order_relaxed);
     auto& live = shard.live[static_cast<int>(kind)];
     live.store(live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

@@ -125,7 +125,9 @@ struct Object {
   explicit Object(Kind k) : kind(k) {}
   virtual ~Object() = default;
   const Kind kind;
-  uint32_t handle = 0;  // the handle it was last given
+  // The handle it was last given; atomic so that a late check through a
+  // stale pointer reads it safely.
+  std::atomic<uint32_t> handle{0};
 };
 
 // An object that can be deleted while in use: it is destroyed when the last

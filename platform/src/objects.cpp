@@ -114,7 +114,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
 
 HGDIOBJ GetStockObject(int i) {
   GdiObject* o = stockObject(i);
-  return o != nullptr ? o->handle : 0;
+  return o != nullptr ? o->handle.load() : 0;
 }
 
 int GetObjectA(HANDLE h, int c, LPVOID pv) {
