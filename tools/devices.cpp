@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 
 #include "platform.h"
 #include "png.h"
@@ -26,17 +25,6 @@ void play(HDC dc, HMETAFILE metafile, int width, int height) {
   SetViewportExtEx(dc, width, height, nullptr);
   PlayMetaFile(dc, metafile);
   RestoreDC(dc, saved);
-}
-
-// Pictures with text are drawn through cairo one at a time: cairo 1.16
-// (Debian 12) can fail an assertion in cairo_scaled_font_destroy when
-// threads draw text at the same time, which aborts the process.  Recording
-// the metafile, drawing bars alone and encoding the PNG stay parallel.
-std::mutex textDrawing;
-
-std::unique_lock<std::mutex> lockForText(const BARCODEPARAMS& params) {
-  const bool text = (params.lFlags & CBF_NOTEXT) == 0 || params.lCaptionLen != 0;
-  return text ? std::unique_lock<std::mutex>(textDrawing) : std::unique_lock<std::mutex>();
 }
 
 int toPixels(int32_t hundredthsMm, int dpi) {
@@ -68,10 +56,7 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
                 std::to_string(height) + " pixels; lower --dpi";
       return kDeviceFailed;
     }
-    {
-      const auto lock = lockForText(params);
-      play(dc, picture.hMF, width, height);
-    }
+    { play(dc, picture.hMF, width, height); }
     DeleteMetaFile(picture.hMF);
     int w = 0, h = 0, stride = 0;
     const DWORD* pixels = ZepGetRasterPixels(dc, &w, &h, &stride);
@@ -79,7 +64,6 @@ int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path,
     DeleteDC(dc);
   } else {
     DeleteMetaFile(picture.hMF);
-    const auto lock = lockForText(params);
     HDC dc = ZepCreateVectorDC(format == Format::Svg ? ZEP_VECTOR_SVG : ZEP_VECTOR_PDF,
                                path.c_str(), picture.xExt, picture.yExt);
     if (dc == 0) {

@@ -18,12 +18,21 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
 namespace zepgdi {
 
 namespace {
+
+// Cairo 1.16's font caches are not safe while several threads draw text or
+// release fonts at once (it aborts in cairo_scaled_font_destroy), so every
+// use of a font, and every release of one, holds this process-wide lock.
+std::unique_lock<std::mutex> lockFonts() {
+  static std::mutex fonts;
+  return std::unique_lock<std::mutex>(fonts);
+}
 
 // Unicode code points of Windows-1252 bytes 0x80-0x9F.  The five bytes the
 // code page leaves unassigned map to the C1 control of the same value, as
@@ -151,6 +160,7 @@ class FontCache {
     cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
   }
   ~FontCache() {
+    const auto lock = lockFonts();
     for (auto& entry : fonts_) cairo_font_face_destroy(entry.second.face);
     cairo_font_options_destroy(options_);
   }
@@ -239,6 +249,7 @@ class CairoCanvas final : public Canvas {
     newContext();
   }
   ~CairoCanvas() override {
+    const auto lock = lockFonts();
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
   }
@@ -281,6 +292,7 @@ class CairoCanvas final : public Canvas {
     }
     const std::string text = windows1252ToUtf8(bytes);
     if (text.empty()) return;
+    const auto lock = lockFonts();
     const ResolvedFont& resolved = fonts_.get(font.face, font.weight >= 600, font.italic);
     const FontMetrics& m = resolved.metrics;
     const double em = font.cellHeight / (m.ascent + m.descent);
@@ -365,6 +377,7 @@ class CairoCanvas final : public Canvas {
   bool finish() override {
     if (kind_ == CanvasKind::Raster) return true;
     if (!finished_) {
+      const auto lock = lockFonts();  // a document's fonts are written here
       cairo_surface_finish(surface_);
       finishedOk_ = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
       finished_ = true;
