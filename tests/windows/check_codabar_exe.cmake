@@ -1,0 +1,42 @@
+# codabar.exe under Wine, beside ZEPCBR32.DLL as it ships: a WMF written
+# whole with its placeable header, and the exit status of a refused request
+# and of a usage error.  Arguments: WINE_RUN, TOOL, WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+function(run_tool expected_status fragment)
+  execute_process(COMMAND ${WINE_RUN} ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "codabar ${ARGN}: exit ${status}, expected ${expected_status}\n${out}${err}")
+  endif()
+  if(fragment AND NOT "${out}${err}" MATCHES "${fragment}")
+    message(FATAL_ERROR "codabar ${ARGN}: no '${fragment}' in:\n${out}${err}")
+  endif()
+endfunction()
+
+run_tool(0 "" -o card.wmf A40156B)
+file(READ ${WORK_DIR}/card.wmf bytes HEX)
+string(SUBSTRING "${bytes}" 0 8 key)
+if(NOT key STREQUAL "d7cdc69a")
+  message(FATAL_ERROR "card.wmf does not start with the placeable key: ${key}")
+endif()
+# The metafile after the 22-byte header states its own size in words.
+string(SUBSTRING "${bytes}" 56 8 size_le)
+string(SUBSTRING "${size_le}" 6 2 b3)
+string(SUBSTRING "${size_le}" 4 2 b2)
+string(SUBSTRING "${size_le}" 2 2 b1)
+string(SUBSTRING "${size_le}" 0 2 b0)
+math(EXPR words "0x${b3}${b2}${b1}${b0}")
+file(SIZE ${WORK_DIR}/card.wmf file_size)
+math(EXPR expected "22 + 2 * ${words}")
+if(NOT file_size EQUAL expected)
+  message(FATAL_ERROR "card.wmf is ${file_size} bytes, its header says ${expected}")
+endif()
+
+run_tool(1 "not a Codabar character" -o bad.wmf A1E1B)
+if(EXISTS ${WORK_DIR}/bad.wmf)
+  message(FATAL_ERROR "a refused request left bad.wmf behind")
+endif()
+run_tool(2 "" --no-such-option A1B)
+message(STATUS "codabar.exe: WMF written whole, refusals and usage errors reported")
