@@ -478,19 +478,6 @@ ZEPGDI_API void ZepClipboardReset(void);
 
 #ifdef __cplusplus
 }
-
-#include <type_traits>
-
-/* As on Windows, C++ callers may pass nullptr for the template file (a
-   template, so that a literal 0 still picks the call above). */
-template <typename Null,
-          typename std::enable_if<std::is_same<Null, decltype(nullptr)>::value, int>::type = 0>
-inline HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
-                          DWORD dwFlagsAndAttributes, Null) {
-  return CreateFileA(lpFileName, dwDesiredAccess, dwShareMode, lpSecurityAttributes,
-                     dwCreationDisposition, dwFlagsAndAttributes, HANDLE{0});
-}
 #endif
 
 #endif /* ZEPGDI_H */

@@ -21,7 +21,7 @@ void deleteDrawingObjects(const DrawingObjects& objects, bool textFontReleased) 
 }
 
 HANDLE openFile(const char* name, DWORD access, DWORD disposition) {
-  return gdi::CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return gdi::CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, 0);
 }
 
 void emptyFile(const char* name) { gdi::CloseHandle(openFile(name, GENERIC_WRITE, CREATE_ALWAYS)); }

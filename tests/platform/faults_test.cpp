@@ -76,14 +76,14 @@ TEST_F(Faults, EachCallFailsLikeTheRealOne) {
        [&] {
          std::ofstream(file) << "keep";
          const HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL, 0);
          return h == INVALID_HANDLE_VALUE && zeptest::readFile(file).size() == 4;
        }},
       {Call::ReadFile, "TRUE with fewer bytes than asked, and they are reported",
        [&] {
          std::ofstream(file) << "0123456789";
          HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_ATTRIBUTE_NORMAL, 0);
          char buffer[10];
          DWORD read = 0;
          const bool ok = ReadFile(h, buffer, 10, &read, nullptr);
@@ -93,7 +93,7 @@ TEST_F(Faults, EachCallFailsLikeTheRealOne) {
       {Call::WriteFile, "TRUE with fewer bytes than asked, and the file holds just those",
        [&] {
          HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_ATTRIBUTE_NORMAL, 0);
          DWORD written = 0;
          const bool ok = WriteFile(h, "0123456789", 10, &written, nullptr);
          CloseHandle(h);
@@ -103,7 +103,7 @@ TEST_F(Faults, EachCallFailsLikeTheRealOne) {
        [&] {
          std::ofstream(file) << "x";
          HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_ATTRIBUTE_NORMAL, 0);
          const bool failed = GetFileSize(h, nullptr) == INVALID_FILE_SIZE;
          CloseHandle(h);
          return failed;
@@ -240,10 +240,10 @@ TEST_F(Faults, PlansSeeTheDetail) {
   } reads;
   const std::string file = dir_.file("x");
   ScopedFaultPlan scope(reads);
-  HANDLE w = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE w = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
   EXPECT_NE(w, INVALID_HANDLE_VALUE);
   CloseHandle(w);
-  EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+  EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0),
             INVALID_HANDLE_VALUE);
 }
 

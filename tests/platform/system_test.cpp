@@ -135,7 +135,7 @@ TEST_F(GlobalMemory, MovableZeroFilledBlocksWithLockCounts) {
 
 HANDLE open(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
   return CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+                     0);
 }
 
 std::string contents(const std::string& name) {
