@@ -18,8 +18,8 @@ size_t fileNameLength(const BARCODEPARAMS& params) {
 
 // Creates (or empties) the file, then asks for its short path form.
 bool shortFileName(const char* name, std::array<char, kFileNameSize>& shortName) {
-  HANDLE file = gdi::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, 0);
+  HANDLE file =
+      gdi::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   gdi::CloseHandle(file);
   const DWORD length = gdi::GetShortPathNameA(name, shortName.data(), kFileNameSize);
   if (length == 0 || length >= kFileNameSize) return false;
