@@ -201,6 +201,71 @@ T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState
   return static_cast<T>(1);
 }
 
+// Rectangle's parameters: bottom, right, top, left.
+void putRectangle(uint8_t* p, int left, int top, int right, int bottom) {
+  put16(p, low16(bottom));
+  put16(p + 2, low16(right));
+  put16(p + 4, low16(top));
+  put16(p + 6, low16(left));
+}
+
+// META_EXTTEXTOUT: y, x, count, options 0, the bytes padded to a word.
+uint32_t textWords(uint32_t count) { return 4 + (count + 1) / 2; }
+void putTextHead(uint8_t* p, int x, int y, uint32_t count) {
+  put16(p, low16(y));
+  put16(p + 2, low16(x));
+  put16(p + 4, count);
+  put16(p + 6, 0);
+  if (count % 2 != 0) p[8 + count] = 0;
+}
+
+// The symbol's interpretation is drawn a character at a time: strings this
+// short are copied byte by byte rather than through a library call.
+constexpr int kShortText = 8;
+void putShortText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
+  putTextHead(p, x, y, count);
+  for (uint32_t i = 0; i < count; ++i) p[8 + i] = static_cast<uint8_t>(text[i]);
+}
+
+// Rectangle and TextOutA on any DC, with fault plans, waiting for the lock
+// and growing the recording.
+__attribute__((noinline)) BOOL rectangleAnywhere(HDC hdc, int left, int top, int right,
+                                                 int bottom) {
+  if (faultFor(Call::Rectangle)) return FALSE;
+  DcLock dc(hdc);
+  if (!dc) return FALSE;
+  if (dc.recording()) {
+    uint8_t* p = record(*dc, kMetaRectangle, 4);
+    if (p == nullptr) return FALSE;
+    putRectangle(p, left, top, right, bottom);
+    return TRUE;
+  }
+  drawRectangle(*dc, left, top, right, bottom);
+  return TRUE;
+}
+
+__attribute__((noinline)) BOOL textOutAnywhere(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+  if (faultFor(Call::TextOutA)) return FALSE;
+  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
+  DcLock dc(hdc);
+  if (!dc) return FALSE;
+  if (dc.recording()) {
+    const uint32_t count = static_cast<uint32_t>(c);
+    uint8_t* p = record(*dc, kMetaExtTextOut, textWords(count));
+    if (p == nullptr) return FALSE;
+    putTextHead(p, x, y, count);
+    if (count != 0) std::memcpy(p + 8, lpString, count);
+    return TRUE;
+  }
+  if (c == 0) return TRUE;
+  try {
+    drawText(*dc, x, y, lpString, c);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
 Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   Dc* d = reserve<Dc>(Kind::Dc);
   if (d == nullptr) return nullptr;
@@ -409,47 +474,26 @@ UINT SetTextAlign(HDC hdc, UINT align) {
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  if (faultFor(Call::Rectangle)) return FALSE;
-  DcLock dc(hdc);
-  if (!dc) return FALSE;
-  if (dc.recording()) {
-    uint8_t* p = record(*dc, kMetaRectangle, 4);
-    if (p == nullptr) return FALSE;
-    put16(p, low16(bottom));
-    put16(p + 2, low16(right));
-    put16(p + 4, low16(top));
-    put16(p + 6, low16(left));
-    return TRUE;
+  if (Dc* d = tryLockRecording(hdc)) {
+    uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
+    if (p != nullptr) putRectangle(p, left, top, right, bottom);
+    d->lock.unlock();
+    if (p != nullptr) return TRUE;
   }
-  drawRectangle(*dc, left, top, right, bottom);
-  return TRUE;
+  return rectangleAnywhere(hdc, left, top, right, bottom);
 }
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
-  if (faultFor(Call::TextOutA)) return FALSE;
-  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
-  DcLock dc(hdc);
-  if (!dc) return FALSE;
-  if (dc.recording()) {
-    // META_EXTTEXTOUT: y, x, count, options 0, the bytes padded to a word.
-    const uint32_t count = static_cast<uint32_t>(c);
-    uint8_t* p = record(*dc, kMetaExtTextOut, 4 + (count + 1) / 2);
-    if (p == nullptr) return FALSE;
-    put16(p, low16(y));
-    put16(p + 2, low16(x));
-    put16(p + 4, count);
-    put16(p + 6, 0);
-    if (count != 0) std::memcpy(p + 8, lpString, count);
-    if (count % 2 != 0) p[8 + count] = 0;
-    return TRUE;
+  if (c >= 0 && c <= kShortText && (c == 0 || lpString != nullptr)) {
+    if (Dc* d = tryLockRecording(hdc)) {
+      const uint32_t count = static_cast<uint32_t>(c);
+      uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(count));
+      if (p != nullptr) putShortText(p, x, y, lpString, count);
+      d->lock.unlock();
+      if (p != nullptr) return TRUE;
+    }
   }
-  if (c == 0) return TRUE;
-  try {
-    drawText(*dc, x, y, lpString, c);
-  } catch (const std::bad_alloc&) {
-    return FALSE;
-  }
-  return TRUE;
+  return textOutAnywhere(hdc, x, y, lpString, c);
 }
 
 BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {

@@ -64,6 +64,27 @@ class DcLock {
   Dc* dc_ = nullptr;
 };
 
+// The short path of the calls that recording makes most often (Rectangle,
+// TextOutA): the open recording behind the handle, locked, provided no fault
+// plan is installed and the lock is free at once; nullptr in every other
+// case, and the caller takes its general path through DcLock, which waits
+// for the lock and tells the cases apart.  It makes no calls, so the short
+// path saves no registers.
+inline Dc* tryLockRecording(HDC h) {
+  if (g_faultPlan.load(std::memory_order_relaxed) != nullptr) return nullptr;
+  Object* o = slotObject(h);
+  // Recordings are never reused as devices: the kind settles the type.
+  if (o == nullptr || o->kind != Kind::Recording) return nullptr;
+  Dc* d = static_cast<Dc*>(o);
+  if (!d->lock.try_lock()) return nullptr;
+  // As in DcLock: closed, or reused under another handle, meanwhile.
+  if (d->handle.load(std::memory_order_relaxed) != h || !d->open) {
+    d->lock.unlock();
+    return nullptr;
+  }
+  return d;
+}
+
 // Objects a call stops using; released after the DC's lock is dropped,
 // since the last release of a deleted object records into recordings.
 class ReleaseList {

@@ -104,6 +104,14 @@ class ByteBuffer {
     }
     return growSlow(n);
   }
+  // The same within the present capacity only: nullptr when it would have to
+  // grow, and nothing is changed.
+  uint8_t* growInPlace(size_t n) {
+    if (n > capacity_ - size_) return nullptr;
+    uint8_t* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
   // Exactly these bytes, in an allocation of exactly that size.
   bool assignExact(const uint8_t* bytes, size_t n);
   void swap(ByteBuffer& other) noexcept;
@@ -181,10 +189,14 @@ class RecordWriter {
       failed_ = true;
       return nullptr;
     }
-    put32(record, words);
-    put16(record + 4, function);
-    if (words > maxRecord_) maxRecord_ = words;
-    return record + 6;
+    return startRecord(record, function, words);
+  }
+  // The same when the buffer has room already; nullptr (and nothing
+  // changed, nothing marked) when it would have to grow or has failed.
+  uint8_t* appendInPlace(uint16_t function, uint32_t paramWords) {
+    const uint32_t words = 3 + paramWords;
+    uint8_t* record = failed_ ? nullptr : buf_.growInPlace(static_cast<size_t>(words) * 2);
+    return record != nullptr ? startRecord(record, function, words) : nullptr;
   }
   // Appends META_EOF and fills the header.
   bool finish(uint16_t objects);
@@ -192,6 +204,13 @@ class RecordWriter {
   ByteBuffer& bytes() { return buf_; }
 
  private:
+  uint8_t* startRecord(uint8_t* record, uint16_t function, uint32_t words) {
+    put32(record, words);
+    put16(record + 4, function);
+    if (words > maxRecord_) maxRecord_ = words;
+    return record + 6;
+  }
+
   ByteBuffer buf_;
   uint32_t maxRecord_ = 0;
   bool failed_ = false;
