@@ -14,6 +14,7 @@ namespace zep::gdi {
 using ::CloseMetaFile;
 using ::CreateMetaFileA;
 using ::DeleteMetaFile;
+using ::GetMetaFileBitsEx;
 using ::PlayMetaFile;
 
 using ::GetDeviceCaps;

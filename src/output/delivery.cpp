@@ -12,10 +12,10 @@ namespace {
 constexpr SIZE_T kClipboardBlockSize = 2 * sizeof(METAFILEPICT);
 constexpr DWORD kNoFileSize = 0xFFFFFFFF;
 
-void deleteDrawingObjects(const DrawingObjects& objects, bool textFontReleased) {
+void deleteDrawingObjects(const DrawingObjects& objects) {
   gdi::DeleteObject(objects.barPen);
   gdi::DeleteObject(objects.barBrush);
-  if (textFontReleased) gdi::DeleteObject(objects.textFont);
+  gdi::DeleteObject(objects.textFont);
   if (objects.backPen != 0) gdi::DeleteObject(objects.backPen);
   if (objects.backBrush != 0) gdi::DeleteObject(objects.backBrush);
 }
@@ -64,7 +64,7 @@ bool isPixelValue(double x) { return std::isfinite(x) && x >= -2147483648.5 && x
 
 int closeRecording(Recording& recording, const Layout& layout, METAFILEPICT& picture) {
   HDC dc = recording.dc;
-  const HGDIOBJ replaced = gdi::SelectObject(dc, recording.objects.systemFont);
+  gdi::SelectObject(dc, recording.objects.systemFont);
   gdi::SelectObject(dc, gdi::GetStockObject(BLACK_PEN));
   gdi::SelectObject(dc, gdi::GetStockObject(BLACK_BRUSH));
   picture.mm = MM_ANISOTROPIC;
@@ -72,7 +72,9 @@ int closeRecording(Recording& recording, const Layout& layout, METAFILEPICT& pic
   picture.yExt = layout.FH;
   picture.hMF = gdi::CloseMetaFile(dc);
   recording.dc = 0;
-  deleteDrawingObjects(recording.objects, replaced != 0);
+  // Once the recording is closed the text font is selected nowhere, so it is
+  // released even when re-selecting the system font failed.
+  deleteDrawingObjects(recording.objects);
   if (picture.hMF != 0) return CBE_OK;
   if (recording.onDisk) emptyFile(recording.fileName.data());
   return CBE_NORECORDING;
@@ -84,12 +86,13 @@ int deliverToClipboard(METAFILEPICT& picture) {
     gdi::DeleteMetaFile(picture.hMF);
     return CBE_NORECORDING;
   }
-  if (void* bytes = gdi::GlobalLock(block)) {
+  void* bytes = gdi::GlobalLock(block);
+  if (bytes != nullptr) {
     gdi::CopyRect(static_cast<RECT*>(bytes), reinterpret_cast<const RECT*>(&picture));
+    gdi::GlobalUnlock(block);
   }
-  gdi::GlobalUnlock(block);
   bool taken = false;
-  if (gdi::OpenClipboard(0)) {
+  if (bytes != nullptr && gdi::OpenClipboard(0)) {
     gdi::EmptyClipboard();
     taken = gdi::SetClipboardData(CF_METAFILEPICT, block) != 0;
     gdi::CloseClipboard();
@@ -104,15 +107,18 @@ int deliverToClipboard(METAFILEPICT& picture) {
 }
 
 int deliverToFile(const Recording& recording, bool placeable, METAFILEPICT& picture) {
+  // The size of the recorded metafile tells whether the file read back is it.
+  const UINT recordedSize = placeable ? gdi::GetMetaFileBitsEx(picture.hMF, 0, nullptr) : 0;
   gdi::DeleteMetaFile(picture.hMF);
   picture.hMF = 0;
   if (!placeable) return CBE_OK;
   const auto header = placeableHeader(picture.xExt, picture.yExt);
   const char* name = recording.fileName.data();
   std::vector<unsigned char> content;
-  if (!readWhole(name, content)) return CBE_NORECORDING;
+  if (!readWhole(name, content) || content.size() != recordedSize) return CBE_NORECORDING;
   if (rewrite(name, header.data(), static_cast<DWORD>(header.size()), content)) return CBE_OK;
-  rewrite(name, nullptr, 0, content);  // put the plain metafile back
+  // Put the plain metafile back; a file that cannot take it is left empty.
+  if (!rewrite(name, nullptr, 0, content)) emptyFile(name);
   return CBE_NORECORDING;
 }
 
@@ -139,6 +145,13 @@ bool deviceViewport(DeviceSize device, int32_t xExt, int32_t yExt, float left, f
 
 int playIntoDevice(HDC dc, float left, float top, METAFILEPICT& picture) {
   const int saved = gdi::SaveDC(dc);
+  if (saved == 0) {
+    // A device whose state cannot be saved could not be given back as it
+    // was: nothing is changed or drawn.
+    gdi::DeleteMetaFile(picture.hMF);
+    picture.hMF = 0;
+    return CBE_DEVICE;
+  }
   gdi::SetMapMode(dc, picture.mm);
   DeviceSize device;
   device.horzRes = gdi::GetDeviceCaps(dc, HORZRES);

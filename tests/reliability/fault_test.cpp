@@ -191,7 +191,7 @@ const Row kRows[] = {
      {},
      true,
      17,
-     Disk::Any,
+     Disk::Empty,  // the plain metafile cannot be put back either
      Board::Kept},
     {"clipboard held elsewhere",
      CBO_CLIPBOARD,
@@ -283,17 +283,9 @@ const Row kRows[] = {
      0,
      Disk::None,
      Board::Kept},
-};
-
-// Rows the library does not pass yet, kept disabled until it does (run them
-// with --gtest_also_run_disabled_tests):
-//  - a clipboard block that cannot be locked goes to the clipboard empty, the
-//    call returns 0 and the metafile is lost;
-//  - when SaveDC fails, RestoreDC(0) restores nothing and the device stays in
-//    MM_ANISOTROPIC with the picture's viewport;
-//  - when the stock system font cannot be selected back, the text font is
-//    never deleted.
-const Row kOpenRows[] = {
+    // A clipboard block that cannot be locked is released with the metafile;
+    // a device whose state cannot be saved is left untouched; the text font
+    // is released even when the system font cannot be selected back.
     {"clipboard block cannot be locked",
      CBO_CLIPBOARD,
      false,
@@ -311,7 +303,7 @@ const Row kOpenRows[] = {
      1,
      {},
      false,
-     0,
+     18,
      Disk::None,
      Board::Kept},
     {"system font not selected back",
@@ -393,6 +385,12 @@ TEST_P(InjectedFault, Row) {
     } else {
       EXPECT_EQ(picture.hMF, 0u);
     }
+  } else if (code == CBE_DEVICE) {
+    // The device refused the picture: its size is reported, no metafile.
+    EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
+    EXPECT_EQ(picture.xExt, reference.picture.xExt);
+    EXPECT_EQ(picture.yExt, reference.picture.yExt);
+    EXPECT_EQ(picture.hMF, 0u);
   } else {
     EXPECT_TRUE(samePicture(picture, sentinel())) << "written by a failing call";
   }
@@ -459,7 +457,6 @@ std::string rowName(const ::testing::TestParamInfo<Row>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InjectedFault, ::testing::ValuesIn(kRows), rowName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, InjectedFault, ::testing::ValuesIn(kOpenRows), rowName);
 
 // The device reports 0 for one capability: 18, the extents filled, nothing
 // drawn, and the device as it was.
