@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite: the native
 # suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the thread stress test under ThreadSanitizer,
 # the Windows DLL and its suite under Wine, and the outside checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,13 +36,22 @@ sanitized() {
   cmake -S . -B "$root/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEP_BUILD_BENCH=OFF \
     -DZEP_SANITIZE=address,undefined &&
     cmake --build "$root/asan" -j "$jobs" &&
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
       ctest --test-dir "$root/asan" --output-on-failure -j "$jobs" -E 'installed_package_consumer'
 }
 
+threads() {
+  cmake -S . -B "$root/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEP_BUILD_BENCH=OFF \
+    -DZEP_BUILD_TOOLS=OFF -DZEP_SANITIZE=thread &&
+    cmake --build "$root/tsan" -j "$jobs" --target zep_thread_stress_test &&
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      ctest --test-dir "$root/tsan" --output-on-failure -L threads
+}
+
 run_suite "native suite" native
 run_suite "sanitizer suite" sanitized
+run_suite "thread sanitizer" threads
 if [ -x scripts/test-windows.sh ]; then
   run_suite "Windows suite under Wine" scripts/test-windows.sh "$root/windows"
 fi

@@ -49,7 +49,6 @@ enum class Disk {
   Empty,      // the file exists and is empty
   Plain,      // the whole plain metafile, as recorded without the fault
   Placeable,  // the placeable header and the whole plain metafile
-  Any,        // the disk itself is failing: only the result is checked
 };
 enum class Board {
   Kept,     // the picture from before is still there
@@ -415,8 +414,6 @@ TEST_P(InjectedFault, Row) {
     case Disk::Placeable:
       ASSERT_TRUE(exists);
       EXPECT_EQ(fileBytes(name), placeable);
-      break;
-    case Disk::Any:
       break;
   }
 
