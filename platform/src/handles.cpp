@@ -1,5 +1,6 @@
 // The handle table, the object pools, the stock objects and the live-object
 // counters.
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -20,7 +21,44 @@ struct alignas(64) Shard {
   std::vector<uint32_t> freeIndices;
   uint32_t nextLocal = 0;
   std::vector<Object*> pool[kKindCount];
-  std::atomic<uint32_t> live[kKindCount] = {};
+};
+
+// Each thread keeps the last few objects of each kind it retired, with
+// their slot indices, so that a thread creating and deleting objects in
+// turn (every drawing does) takes no shard lock.  At most this many slots
+// per kind and thread are held back from other threads.
+constexpr unsigned kKeptPerKind = 4;
+
+struct ThreadSlots {
+  struct Kept {
+    uint32_t index;
+    Object* object;
+  };
+  Kept kept[kKindCount][kKeptPerKind];
+  uint8_t keptCount[kKindCount] = {};
+  // Objects this thread made live less those it retired (below zero when
+  // it retires others' objects).  Written by this thread only, read by
+  // ZepCountLiveObjects.
+  std::atomic<int32_t> live[kKindCount] = {};
+  ThreadSlots* next = nullptr;  // in the table's list of threads
+  ThreadSlots* previous = nullptr;
+
+  void addLive(Kind kind, int32_t n) {
+    auto& count = live[static_cast<int>(kind)];
+    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+  }
+  // A kept object of that kind, or nullptr.
+  Kept* take(Kind kind) {
+    uint8_t& n = keptCount[static_cast<int>(kind)];
+    return n == 0 ? nullptr : &kept[static_cast<int>(kind)][--n];
+  }
+  // False when this thread keeps enough of that kind already.
+  bool keep(uint32_t index, Object* o) {
+    uint8_t& n = keptCount[static_cast<int>(o->kind)];
+    if (n == kKeptPerKind) return false;
+    kept[static_cast<int>(o->kind)][n++] = Kept{index, o};
+    return true;
+  }
 };
 
 // Stock objects: index 1 + the GetStockObject number.
@@ -77,40 +115,64 @@ class Table {
   GdiObject* stock(int i) const { return i >= 0 && i < kStockCount ? stock_[i] : nullptr; }
 
   Object* reserve(Kind kind) {
-    const uint32_t own = threadShard();
-    for (uint32_t k = 0; k < kShards; ++k) {
-      const uint32_t s = (own + k) % kShards;
-      if (Object* o = reserveIn(s, kind)) return o;
-    }
-    return nullptr;
+    ThreadSlots* mine = threadSlots();
+    Object* o = mine != nullptr ? reserveKept(*mine, kind) : nullptr;
+    if (o == nullptr) o = reserveInShards(kind);
+    if (o != nullptr) addLive(mine, kind, 1);
+    return o;
   }
 
   void retire(Object* o) {
     const uint32_t index = o->handle & kIndexMask;
     Slot& slot = slotOf(o->handle);
     slot.handle.store(0, std::memory_order_release);
-    Shard& shard = shards_[index / kLocalsPerShard];
-    SpinGuard guard(shard.lock);
-    // Pools only grow to the most objects ever alive at once; if even that
-    // fails, the index or object is simply not reused.
-    try {
-      shard.freeIndices.push_back(index);
-      shard.pool[static_cast<int>(o->kind)].push_back(o);
-    } catch (const std::bad_alloc&) {
-    }
-    auto& live = shard.live[static_cast<int>(o->kind)];
-    live.store(live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    ThreadSlots* mine = threadSlots();
+    addLive(mine, o->kind, -1);
+    if (mine != nullptr && mine->keep(index, o)) return;
+    giveBack(index, o);
   }
 
   UINT count(int kind) const {
-    UINT total = 0;
-    for (const Shard& shard : shards_) {
+    int64_t total = 0;
+    // Under the lock, so that a thread ending meanwhile counts exactly once.
+    std::lock_guard<std::mutex> guard(threadsLock_);
+    for (int k = 1; k < kKindCount; ++k) {
+      if (kind == ZEP_OBJ_ANY || kind == k)
+        total += departedLive_[k].load(std::memory_order_relaxed);
+    }
+    for (const ThreadSlots* t = threads_; t != nullptr; t = t->next) {
       for (int k = 1; k < kKindCount; ++k) {
-        if (kind == ZEP_OBJ_ANY || kind == k)
-          total += shard.live[k].load(std::memory_order_relaxed);
+        if (kind == ZEP_OBJ_ANY || kind == k) total += t->live[k].load(std::memory_order_relaxed);
       }
     }
-    return total;
+    return total > 0 ? static_cast<UINT>(total) : 0;
+  }
+
+  // Joins a new thread to the list that count() reads.
+  void enter(ThreadSlots* t) {
+    std::lock_guard<std::mutex> guard(threadsLock_);
+    t->next = threads_;
+    if (threads_ != nullptr) threads_->previous = t;
+    threads_ = t;
+  }
+
+  // An ending thread: its counts pass to the departed ones, its kept
+  // objects to the shards.
+  void leave(ThreadSlots* t) {
+    {
+      std::lock_guard<std::mutex> guard(threadsLock_);
+      for (int k = 1; k < kKindCount; ++k) {
+        departedLive_[k].fetch_add(t->live[k].load(std::memory_order_relaxed),
+                                   std::memory_order_relaxed);
+      }
+      if (t->previous != nullptr) t->previous->next = t->next;
+      if (t->next != nullptr) t->next->previous = t->previous;
+      if (threads_ == t) threads_ = t->next;
+    }
+    for (int k = 0; k < kKindCount; ++k) {
+      for (unsigned i = 0; i < t->keptCount[k]; ++i)
+        giveBack(t->kept[k][i].index, t->kept[k][i].object);
+    }
   }
 
  private:
@@ -132,7 +194,58 @@ class Table {
     return chunk;
   }
 
-  Slot& slotOf(uint32_t handle) {
+  static ThreadSlots* threadSlots();
+
+  // An object the thread kept, in its old slot under a new generation.
+  static Object* reserveKept(ThreadSlots& mine, Kind kind) {
+    ThreadSlots::Kept* kept = mine.take(kind);
+    if (kept == nullptr) return nullptr;
+    const uint32_t index = kept->index;
+    renew(slotOf(index), index, kept->object);
+    return kept->object;
+  }
+
+  // The calling thread's shard first, then the others.
+  Object* reserveInShards(Kind kind) {
+    const uint32_t own = threadShard();
+    for (uint32_t k = 0; k < kShards; ++k) {
+      if (Object* o = reserveIn((own + k) % kShards, kind)) return o;
+    }
+    return nullptr;
+  }
+
+  // Counts on the thread's own share when it has one.
+  void addLive(ThreadSlots* mine, Kind kind, int32_t n) {
+    if (mine != nullptr) {
+      mine->addLive(kind, n);
+    } else {
+      departedLive_[static_cast<int>(kind)].fetch_add(n, std::memory_order_relaxed);
+    }
+  }
+
+  // The index and object go back to the shard that owns the index.  Pools
+  // only grow to the most objects ever alive at once; if even that fails,
+  // the index or object is simply not reused.
+  void giveBack(uint32_t index, Object* o) {
+    Shard& shard = shards_[index / kLocalsPerShard];
+    SpinGuard guard(shard.lock);
+    try {
+      shard.freeIndices.push_back(index);
+      shard.pool[static_cast<int>(o->kind)].push_back(o);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  // The object takes the slot under a new generation, not yet published.
+  // The caller owns the slot: under its shard's lock, or kept by its thread.
+  static void renew(Slot& slot, uint32_t index, Object* o) {
+    // 1 to kGenerations - 1 in turn: generation 0 would allow handle 0.
+    slot.generation = slot.generation >= kGenerations - 1 ? 1 : slot.generation + 1;
+    o->handle.store(slot.generation << kIndexBits | index, std::memory_order_relaxed);
+    slot.object.store(o, std::memory_order_relaxed);
+  }
+
+  static Slot& slotOf(uint32_t handle) {
     const uint32_t index = handle & kIndexMask;
     return g_chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSlots - 1)];
   }
@@ -166,12 +279,7 @@ class Table {
     } else {
       shard.freeIndices.pop_back();
     }
-    Slot& slot = chunk[index & (kChunkSlots - 1)];
-    slot.generation = slot.generation % (kGenerations - 1) + 1;
-    o->handle.store(slot.generation << kIndexBits | index, std::memory_order_relaxed);
-    slot.object.store(o, std::memory_order_relaxed);
-    auto& live = shard.live[static_cast<int>(kind)];
-    live.store(live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    renew(chunk[index & (kChunkSlots - 1)], index, o);
     return o;
   }
 
@@ -216,6 +324,10 @@ class Table {
 
   Shard shards_[kShards];
   GdiObject* stock_[kStockCount] = {};
+  mutable std::mutex threadsLock_;
+  ThreadSlots* threads_ = nullptr;
+  // Counts of ended threads, and of threads that have no ThreadSlots.
+  std::atomic<int64_t> departedLive_[kKindCount] = {};
 };
 
 }  // namespace
@@ -228,6 +340,39 @@ namespace {
 // races with its destruction at exit.
 Table& g_table = *new Table;
 Table& table() { return g_table; }
+
+// The calling thread's ThreadSlots, made on first use; plain thread-local
+// values, so that reading them is one load.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadSlots* t_slots = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
+
+// Hands the thread's ThreadSlots back to the table when the thread ends.
+struct ThreadEnd {
+  ~ThreadEnd() {
+    // Objects the thread's later exit handlers create or delete go through
+    // the shards.
+    t_ended = true;
+    if (t_slots == nullptr) return;
+    table().leave(t_slots);
+    delete t_slots;
+    t_slots = nullptr;
+  }
+};
+
+// Makes the thread's ThreadSlots; nullptr when memory runs out or the
+// thread is ending.
+__attribute__((noinline)) ThreadSlots* firstThreadSlots() {
+  if (t_ended) return nullptr;
+  thread_local ThreadEnd end;  // registers the hand-back at thread exit
+  t_slots = new (std::nothrow) ThreadSlots;
+  if (t_slots != nullptr) table().enter(t_slots);
+  return t_slots;
+}
+
+ThreadSlots* Table::threadSlots() {
+  ThreadSlots* mine = t_slots;
+  return mine != nullptr ? mine : firstThreadSlots();
+}
 }  // namespace
 
 void SpinLock::lockSlow() noexcept {

@@ -255,5 +255,40 @@ TEST_F(Handles, ConcurrentHandlesAreDistinct) {
   for (HPEN pen : all) DeleteObject(pen);
 }
 
+// Each thread keeps the slots of the objects it deleted for its next ones;
+// the live counts stay exact when objects are made in one thread and
+// deleted in another, and when threads end, and a kept slot never brings a
+// deleted handle back.
+TEST_F(Handles, CountsAndStaleHandlesAcrossThreads) {
+  const UINT pens = ZepCountLiveObjects(ZEP_OBJ_PEN);
+  HPEN kept[2] = {};
+  HPEN deleted = 0;
+  std::thread([&] {
+    kept[0] = CreatePen(PS_SOLID, 1, 0);
+    kept[1] = CreatePen(PS_SOLID, 2, 0);
+    deleted = CreatePen(PS_SOLID, 3, 0);
+    DeleteObject(deleted);
+  }).join();
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens + 2) << "the ended thread's two pens";
+  for (HPEN pen : kept) EXPECT_TRUE(DeleteObject(pen)) << "deleted by another thread";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+
+  std::vector<HPEN> fresh;
+  for (int i = 0; i < 50; ++i) fresh.push_back(CreatePen(PS_SOLID, 4, 0));
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), deleted), 0) << "a new generation";
+  EXPECT_EQ(GetObjectA(deleted, 0, nullptr), 0);
+  EXPECT_FALSE(DeleteObject(deleted));
+  for (HPEN pen : fresh) DeleteObject(pen);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+
+  // Many short threads, each deleting what it made: nothing is left.
+  for (int t = 0; t < 32; ++t) {
+    std::thread([] {
+      for (int i = 0; i < 10; ++i) DeleteObject(CreatePen(PS_SOLID, 1, 0));
+    }).join();
+  }
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+}
+
 }  // namespace
 }  // namespace zepgditest
