@@ -66,7 +66,8 @@ void forgetInHolders(GdiObject* o) {
     count = o->holderCount;
     std::copy(o->holders, o->holders + count, holders);
     o->holderCount = 0;
-    more.swap(o->moreHolders);
+    // Rarely more than four recordings hold one object at once.
+    if (!o->moreHolders.empty()) more.swap(o->moreHolders);
   }
   for (unsigned i = 0; i < count; ++i) forgetInRecording(holders[i], o);
   for (uint32_t r : more) forgetInRecording(r, o);
