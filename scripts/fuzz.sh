@@ -42,7 +42,7 @@ fork=()
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 exec "$build/tests/fuzz/zep_fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
   -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${fork[@]}" \
   -artifact_prefix="$artifacts/" "$@" "$corpus" "tests/fuzz/corpus/$target"
