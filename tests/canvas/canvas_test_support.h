@@ -1,13 +1,11 @@
 // Helpers shared by the canvas tests: pixel access, ink measurement on a
-// white raster, scratch folders and a check for installed font families.
+// white raster and a check for installed font families.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,27 +64,6 @@ inline Ink inkOf(Canvas& canvas) {
   }
   return ink;
 }
-
-// A fresh folder under the system's temporary directory, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zepcanvas-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // True when fontconfig resolves family to a font of exactly that family.
 inline bool familyInstalled(const char* family) {

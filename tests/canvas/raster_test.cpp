@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "../support/temp_dir.h"
 #include "canvas.h"
 #include "canvas_test_support.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using testing::allPixels;
 using testing::pixelAt;
-using testing::ScratchDir;
+using zeptest::TempDir;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlackRef = 0x00000000;  // COLORREF black
@@ -140,7 +141,7 @@ TEST(RasterCanvas, RasterHasNoDocumentToFinish) {
 }
 
 TEST(RasterCanvas, PngReadsBackWithTheSamePixels) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   auto canvas = Canvas::createRaster(7, 5, kWhite);
   canvas->fillRect(1, 1, 3.5, 4, 0x000000FF);
@@ -165,7 +166,7 @@ TEST(RasterCanvas, PngReadsBackWithTheSamePixels) {
 }
 
 TEST(RasterCanvas, PngIntoAMissingFolderFails) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   auto canvas = Canvas::createRaster(2, 2, kWhite);
   EXPECT_FALSE(canvas->writePng(dir.file("no-such-folder/picture.png")));

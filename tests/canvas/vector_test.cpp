@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "canvas.h"
 #include "canvas_test_support.h"
 
 namespace zepgdi {
 namespace {
 
-using testing::ScratchDir;
+using zeptest::TempDir;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +66,7 @@ Box boundsOf(const std::vector<double>& xy) {
 constexpr double kFixed = 1.0 / 256;
 
 TEST(SvgCanvas, PageAndRectanglesComeOutInPoints) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.file("picture.svg");
   // 0.01 mm units, as the device context uses: 2540 x 1270 units is 1 x 0.5 inch.
@@ -104,7 +105,7 @@ TEST(SvgCanvas, PageAndRectanglesComeOutInPoints) {
 }
 
 TEST(SvgCanvas, FractionalEdgesAreNotRounded) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.file("fraction.svg");
   auto canvas = Canvas::createVector(CanvasKind::Svg, path, 100, 100, 1.0);
@@ -120,7 +121,7 @@ TEST(SvgCanvas, FractionalEdgesAreNotRounded) {
 }
 
 TEST(SvgCanvas, TextIsDrawnAsGlyphs) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.file("text.svg");
   auto canvas = Canvas::createVector(CanvasKind::Svg, path, 2540, 1270, 72.0 / 2540);
@@ -148,7 +149,7 @@ TEST(PdfCanvas, DocumentHasTheRequestedPage) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.why);
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.file("picture.pdf");
     auto canvas = Canvas::createVector(CanvasKind::Pdf, path, row.width, row.height, row.unit);
@@ -164,7 +165,7 @@ TEST(PdfCanvas, DocumentHasTheRequestedPage) {
 }
 
 TEST(VectorCanvas, NothingIsWrittenBeforeFinish) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.file("late.pdf");
   auto canvas = Canvas::createVector(CanvasKind::Pdf, path, 100, 100, 1.0);
@@ -178,7 +179,7 @@ TEST(VectorCanvas, NothingIsWrittenBeforeFinish) {
 TEST(VectorCanvas, MissingFolderIsReportedByFinish) {
   for (CanvasKind kind : {CanvasKind::Svg, CanvasKind::Pdf}) {
     SCOPED_TRACE(kind == CanvasKind::Svg ? "svg" : "pdf");
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
     auto canvas = Canvas::createVector(kind, dir.file("no-such-folder/picture"), 100, 100, 1.0);
     ASSERT_NE(canvas, nullptr);
@@ -191,7 +192,7 @@ TEST(VectorCanvas, MissingFolderIsReportedByFinish) {
 }
 
 TEST(VectorCanvas, RasterKindOrAUnitThatIsNoSizeGivesNoCanvas) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.file("unused.svg");
   EXPECT_EQ(Canvas::createVector(CanvasKind::Raster, path, 10, 10, 1.0), nullptr);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "test_records.h"
+#include "../support/records.h"
 #include "zepcbr32.h"
 
 namespace {

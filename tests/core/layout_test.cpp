@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "../support/records.h"
 #include "encode/encoder.h"
-#include "test_records.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "test_records.h"
+#include "../support/records.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <tuple>
 
-#include "../core/test_records.h"
 #include "../support/live_objects.h"
 #include "../support/picture.h"
+#include "../support/records.h"
 
 namespace zeptest {
 

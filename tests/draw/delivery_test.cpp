@@ -8,9 +8,9 @@
 #include <limits>
 #include <thread>
 
-#include "../core/test_records.h"
 #include "../support/live_objects.h"
 #include "../support/picture.h"
+#include "../support/records.h"
 #include "../support/temp_dir.h"
 #include "output/placeable.h"
 

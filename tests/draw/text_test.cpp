@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/test_records.h"
 #include "../support/live_objects.h"
 #include "../support/picture.h"
+#include "../support/records.h"
 #include "draw/orientation.h"
 
 namespace zeptest {

@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/device_state.h"
+#include "../support/metafile_bytes.h"
+#include "../support/records.h"
+#include "../support/wmf_check.h"
 #include "fuzz_support.h"
-#include "wmf_check.h"
 #include "zepcbr32.h"
 #include "zepgdi.h"
 
@@ -29,7 +32,11 @@ namespace {
 
 using zepcheck::checkWmf;
 using zepcheck::WmfFacts;
-using zepfuzz::metafileBytes;
+using zeptest::DeviceState;
+using zeptest::metafileBytes;
+using zeptest::samePicture;
+using zeptest::sentinelPicture;
+using zeptest::stateOf;
 
 constexpr size_t kRecordSize = sizeof(BARCODEPARAMS);
 
@@ -99,19 +106,6 @@ bool isIntakeCode(int code) {
          code == 8 || code == 13;
 }
 
-METAFILEPICT sentinel() {
-  METAFILEPICT m;
-  m.mm = 0x5A5A5A5A;
-  m.xExt = -0x1234567;
-  m.yExt = 0x7654321;
-  m.hMF = 0xA5A5A5A5u;
-  return m;
-}
-
-bool samePicture(const METAFILEPICT& a, const METAFILEPICT& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The record after the call: unchanged but for the lDpiX copy that device
 // snapping makes in orientations 1 and 3 once the intake has passed, which
 // then stays whatever the result.
@@ -137,7 +131,7 @@ Twin drawTwin(const BARCODEPARAMS& original) {
   BARCODEPARAMS p = original;
   p.lOutput = CBO_HANDLE;
   Twin t;
-  t.picture = sentinel();
+  t.picture = sentinelPicture();
   const BARCODEPARAMS given = p;
   const UINT before = ZepCountLiveObjects(ZEP_OBJ_ANY);
   t.code = ZEPCODABAR(&p, &t.picture);
@@ -159,25 +153,12 @@ Twin drawTwin(const BARCODEPARAMS& original) {
     ZEP_CHECK(t.picture.mm == MM_ANISOTROPIC, "mm %d", t.picture.mm);
     ZEP_CHECK(DeleteMetaFile(t.picture.hMF), "handle not deletable");
   } else {
-    ZEP_CHECK(samePicture(t.picture, sentinel()), "picture record written on failure %d", t.code);
+    ZEP_CHECK(samePicture(t.picture, sentinelPicture()), "picture record written on failure %d",
+              t.code);
   }
   ZEP_CHECK(ZepCountLiveObjects(ZEP_OBJ_ANY) == before, "handle call left %u objects, had %u",
             ZepCountLiveObjects(ZEP_OBJ_ANY), before);
   return t;
-}
-
-struct DeviceState {
-  int mapMode = 0;
-  int depth = 0;
-};
-
-DeviceState stateOf(HDC dc) {
-  DeviceState s;
-  s.mapMode = SetMapMode(dc, MM_TEXT);
-  SetMapMode(dc, s.mapMode);
-  s.depth = SaveDC(dc) - 1;
-  RestoreDC(dc, -1);
-  return s;
 }
 
 bool fitsPixel(double x) { return std::isfinite(x) && x >= -2147483648.5 && x < 2147483647.5; }
@@ -225,7 +206,7 @@ void runFile(BARCODEPARAMS& p, int variant, const Twin& twin) {
   std::memcpy(p.achFile, name.data(), name.size());
 
   const BARCODEPARAMS before = p;
-  METAFILEPICT picture = sentinel();
+  METAFILEPICT picture = sentinelPicture();
   const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
   const int code = ZEPCODABAR(&p, &picture);
   ZEP_CHECK(isDocumentedCode(code), "file code %d", code);
@@ -262,16 +243,19 @@ void runFile(BARCODEPARAMS& p, int variant, const Twin& twin) {
     if (before.lFlags & CBF_PLACEABLE)
       expected = zepcheck::placeableHeader(picture.xExt, picture.yExt);
     expected.insert(expected.end(), twin.bytes.begin(), twin.bytes.end());
-    std::vector<uint8_t> onDisk;
-    ZEP_CHECK(zepfuzz::readWholeFile(name, onDisk), "no file %s", name.c_str());
+    bool opened = false;
+    const std::vector<uint8_t> onDisk = zeptest::readFile(name, &opened);
+    ZEP_CHECK(opened, "no file %s", name.c_str());
     ZEP_CHECK(onDisk == expected, "file of %zu bytes, expected %zu", onDisk.size(),
               expected.size());
   } else {
-    ZEP_CHECK(samePicture(picture, sentinel()), "picture record written on failure %d", code);
+    ZEP_CHECK(samePicture(picture, sentinelPicture()), "picture record written on failure %d",
+              code);
     const bool madeFile = code == CBE_FILENAME || code == CBE_NORECORDING;
     if (variant == kExistingFile && !madeFile) {
-      std::vector<uint8_t> onDisk;
-      ZEP_CHECK(zepfuzz::readWholeFile(name, onDisk) && onDisk.size() == sizeof kOldContent &&
+      bool opened = false;
+      const std::vector<uint8_t> onDisk = zeptest::readFile(name, &opened);
+      ZEP_CHECK(opened && onDisk.size() == sizeof kOldContent &&
                     std::memcmp(onDisk.data(), kOldContent, onDisk.size()) == 0,
                 "a file was changed by a call that failed with %d", code);
     } else if (variant == kFolderName) {
@@ -335,7 +319,7 @@ void runDevice(BARCODEPARAMS& p, int variant, const Twin& twin) {
   const DeviceState stateBefore = raster ? stateOf(dc) : DeviceState{};
   const uint64_t pixelsBefore = raster ? zepfuzz::pixelHash(dc) : 0;
   const BARCODEPARAMS before = p;
-  METAFILEPICT picture = sentinel();
+  METAFILEPICT picture = sentinelPicture();
   const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
   const int code = ZEPCODABAR(&p, &picture);
   ZEP_CHECK(isDocumentedCode(code), "device code %d", code);
@@ -354,7 +338,8 @@ void runDevice(BARCODEPARAMS& p, int variant, const Twin& twin) {
   } else {
     ZEP_CHECK(code == twin.code || (code == CBE_DEVICE && dc == 0), "device code %d, handle %d",
               code, twin.code);
-    ZEP_CHECK(samePicture(picture, sentinel()), "picture record written on failure %d", code);
+    ZEP_CHECK(samePicture(picture, sentinelPicture()), "picture record written on failure %d",
+              code);
   }
   if (twin.code == CBE_OK && variant != kRecordHdc) {
     int expected = CBE_DEVICE;
@@ -393,12 +378,12 @@ void runDevice(BARCODEPARAMS& p, int variant, const Twin& twin) {
 // lOutput outside 0 to 3 as the record gives it: 19 and nothing else.
 void runInvalidOutput(BARCODEPARAMS& p) {
   const BARCODEPARAMS before = p;
-  METAFILEPICT picture = sentinel();
+  METAFILEPICT picture = sentinelPicture();
   const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
   const int code = ZEPCODABAR(&p, &picture);
   ZEP_CHECK(code == CBE_OUTPUT, "lOutput %d gave %d", before.lOutput, code);
   checkRecordKept(before, p, code);
-  ZEP_CHECK(samePicture(picture, sentinel()), "picture record written on failure %d", code);
+  ZEP_CHECK(samePicture(picture, sentinelPicture()), "picture record written on failure %d", code);
   ZEP_CHECK(ZepCountLiveObjects(ZEP_OBJ_ANY) == live, "objects left after 19");
 }
 

@@ -11,15 +11,16 @@
 #include <cstring>
 #include <vector>
 
+#include "../support/metafile_bytes.h"
+#include "../support/wmf_check.h"
 #include "fuzz_support.h"
-#include "wmf_check.h"
 #include "zepgdi.h"
 
 namespace {
 
 using zepcheck::checkWmf;
 using zepcheck::WmfFacts;
-using zepfuzz::metafileBytes;
+using zeptest::metafileBytes;
 
 // The smallest metafile: the header and an EOF record.
 constexpr uint32_t kSmallestWords = 9 + 3;

@@ -1,18 +1,18 @@
 // What the fuzz targets share: a hard check that names the broken
 // invariant and aborts (so libFuzzer and the corpus replay both stop on it),
-// a per-process scratch folder, and the bytes of a metafile handle.
+// a per-process scratch folder, and a hash of a raster's pixels.
 #pragma once
-
-#include <stdlib.h>
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "zepgdi.h"
 
 namespace zepfuzz {
@@ -38,60 +38,27 @@ namespace zepfuzz {
 
 namespace zepfuzz {
 
-// A fresh folder under the system's temporary directory for this process,
-// removed when the process ends normally.
-class ScratchFolder {
+// The scratch folder of this process, removed when the process ends
+// normally; the process stops when it cannot be made.
+class ScratchFolder : public zeptest::TempDir {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zepfuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (!ok()) {
       std::perror("mkdtemp");
       std::abort();
     }
-    path_ = pattern;
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
 
   // Removes everything inside the folder but keep.
   void clearExcept(const std::vector<std::string>& keep) const {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path(), ec)) {
       bool kept = false;
       for (const auto& k : keep) kept = kept || entry.path().filename() == k;
       if (!kept) std::filesystem::remove_all(entry.path(), ec);
     }
   }
-
- private:
-  std::filesystem::path path_;
 };
-
-inline std::vector<uint8_t> metafileBytes(HMETAFILE mf) {
-  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
-  std::vector<uint8_t> bytes(size);
-  if (size != 0) GetMetaFileBitsEx(mf, size, bytes.data());
-  return bytes;
-}
-
-inline bool readWholeFile(const std::string& name, std::vector<uint8_t>& out) {
-  out.clear();
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint8_t buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    out.insert(out.end(), buffer, buffer + got);
-  std::fclose(f);
-  return true;
-}
 
 // FNV-1a over a raster device's pixels: enough to see whether anything was drawn.
 inline uint64_t pixelHash(HDC dc) {

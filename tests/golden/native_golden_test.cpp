@@ -14,6 +14,7 @@
 #include "../support/temp_dir.h"
 #include "corpus.h"
 #include "golden_file.h"
+#include "golden_record.h"
 #include "zepcbr32.h"
 #include "zepgdi.h"
 
@@ -24,33 +25,8 @@ std::string g_goldenDir;
 std::string goldenPath(const std::string& name) { return g_goldenDir + "/" + name + ".zgold"; }
 
 zepgolden::Golden record(const zepgolden::Case& c, const zeptest::TempDir& dir) {
-  zepgolden::Golden g;
-  g.request = c.params;
-  g.output = c.params.lOutput;
-  BARCODEPARAMS p = c.params;
-  const std::string file = dir.file(c.name + ".wmf");
-  if (p.lOutput == CBO_FILE) {
-    std::memset(p.achFile, 0, sizeof p.achFile);
-    std::memcpy(p.achFile, file.data(), file.size());
-  }
-  METAFILEPICT picture = {};
-  g.code = ZEPCODABAR(&p, &picture);
-  g.dpiXAfter = p.lDpiX;
-  if (g.code == CBE_OK) {
-    g.mm = picture.mm;
-    g.xExt = picture.xExt;
-    g.yExt = picture.yExt;
-    if (p.lOutput == CBO_HANDLE) {
-      g.bytes.resize(GetMetaFileBitsEx(picture.hMF, 0, nullptr));
-      GetMetaFileBitsEx(picture.hMF, static_cast<UINT>(g.bytes.size()), g.bytes.data());
-      DeleteMetaFile(picture.hMF);
-    } else {
-      g.bytes = zeptest::readFile(file);
-    }
-  }
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return g;
+  return zepgolden::recordCase(c, dir.file(c.name + ".wmf"),
+                               [](const std::string& file) { return zeptest::readFile(file); });
 }
 
 class NativeGolden : public zeptest::LiveObjectsTest {};

@@ -53,7 +53,7 @@ TEST_F(Faults, EachCallFailsLikeTheRealOne) {
       {Call::SetMetaFileBitsEx, "0",
        [&] {
          HMETAFILE mf = CloseMetaFile(CreateMetaFileA(nullptr));
-         const Bytes b = bitsOf(mf);
+         const Bytes b = metafileBytes(mf);
          DeleteMetaFile(mf);
          return SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data()) == 0;
        }},

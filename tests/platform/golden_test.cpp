@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform_test.h"
+#include "support/probe_font.h"
 #include "support/temp_dir.h"
 
 namespace zepgditest {
@@ -27,26 +28,6 @@ Bytes golden(const std::string& name) {
 
 const LOGBRUSH kBrush{BS_SOLID, 0x00112233, 0};
 const LOGBRUSH kBrush2{BS_SOLID, 0x00445566, 0};
-
-LOGFONTA probeFont(LONG height) {
-  LOGFONTA lf;
-  std::memset(&lf, 0, sizeof lf);
-  lf.lfHeight = height;
-  lf.lfWidth = 7;
-  lf.lfEscapement = 2700;
-  lf.lfOrientation = 900;
-  lf.lfWeight = 700;
-  lf.lfItalic = 1;
-  lf.lfUnderline = 0;
-  lf.lfStrikeOut = 1;
-  lf.lfCharSet = 2;
-  lf.lfOutPrecision = 3;
-  lf.lfClipPrecision = 4;
-  lf.lfQuality = 5;
-  lf.lfPitchAndFamily = 0x22;
-  std::memcpy(lf.lfFaceName, "Arial", 5);
-  return lf;
-}
 
 // Selects the font, then the system font, deletes the font and closes.
 Bytes fontSequence(const LOGFONTA& lf) {
@@ -137,7 +118,7 @@ const Sequence kSequences[] = {
        Rectangle(dc, 10, 20, 300, -400);
        HMETAFILE mf = CloseMetaFile(dc);
        DeleteObject(brush);
-       Bytes b = bitsOf(mf);
+       Bytes b = metafileBytes(mf);
        DeleteMetaFile(mf);
        return b;
      }},
@@ -158,21 +139,21 @@ const Sequence kSequences[] = {
        return closeAndRead(dc);
      }},
     {"font_height_353", "the 16-bit LOGFONT and the face up to its NUL",
-     [] { return fontSequence(probeFont(353)); }},
+     [] { return fontSequence(zeptest::probeFont(353, "Arial")); }},
     {"font_height_minus_353", "a negative height as its 16-bit value",
-     [] { return fontSequence(probeFont(-353)); }},
+     [] { return fontSequence(zeptest::probeFont(-353, "Arial")); }},
     {"font_height_35280", "a height beyond 16 bits keeps its low 16 bits",
-     [] { return fontSequence(probeFont(35280)); }},
+     [] { return fontSequence(zeptest::probeFont(35280, "Arial")); }},
     {"font_face_after_nul", "bytes after the face name's NUL never reach the file",
      [] {
-       LOGFONTA lf = probeFont(353);
+       LOGFONTA lf = zeptest::probeFont(353);
        std::memcpy(lf.lfFaceName, "Arial\0XYZW", 10);
        for (int i = 10; i < 32; ++i) lf.lfFaceName[i] = 'Q';
        return fontSequence(lf);
      }},
     {"font_face_no_nul", "a face name without NUL is recorded empty",
      [] {
-       LOGFONTA lf = probeFont(353);
+       LOGFONTA lf = zeptest::probeFont(353);
        for (int i = 0; i < 32; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
        return fontSequence(lf);
      }},
@@ -273,7 +254,7 @@ TEST_F(Golden, DiskRecordingMatchesFileAndBits) {
   Rectangle(dc, 10, 20, 300, -400);
   HMETAFILE mf = CloseMetaFile(dc);
   ASSERT_NE(mf, 0u);
-  const Bytes bits = bitsOf(mf);
+  const Bytes bits = metafileBytes(mf);
   EXPECT_EQ(bits, golden("disk_rectangle_bits")) << describe(bits);
   EXPECT_TRUE(DeleteMetaFile(mf));
   const Bytes file = zeptest::readFile(name);

@@ -205,7 +205,7 @@ TEST_F(Handles, ThreadsRecordIndependently) {
     HMETAFILE mf = CloseMetaFile(dc);
     DeleteObject(pen);
     DeleteObject(brush);
-    Bytes b = bitsOf(mf);
+    Bytes b = metafileBytes(mf);
     DeleteMetaFile(mf);
     return b;
   };

@@ -64,7 +64,7 @@ TEST_F(Metafiles, BitsRoundTrip) {
   ASSERT_TRUE(readWmf(b).valid) << describe(b);
   HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data());
   ASSERT_NE(mf, 0u);
-  EXPECT_EQ(bitsOf(mf), b);
+  EXPECT_EQ(metafileBytes(mf), b);
   Bytes prefix(10, 0xAA);
   EXPECT_EQ(GetMetaFileBitsEx(mf, 10, prefix.data()), 10u) << "at most the buffer";
   EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), b.begin()));
@@ -182,7 +182,7 @@ TEST_F(Metafiles, DamagedFilesNeverEscape) {
     HDC recording = CreateMetaFileA(nullptr);
     PlayMetaFile(recording, mf);
     HMETAFILE again = CloseMetaFile(recording);
-    EXPECT_TRUE(readWmf(bitsOf(again)).valid) << "a recording always closes well-formed";
+    EXPECT_TRUE(readWmf(metafileBytes(again)).valid) << "a recording always closes well-formed";
     DeleteMetaFile(again);
     DeleteMetaFile(mf);
   };
@@ -238,8 +238,8 @@ TEST_F(Metafiles, DiskFiles) {
   ASSERT_NE(recorded, 0u);
   HMETAFILE read = GetMetaFileA(name.c_str());
   ASSERT_NE(read, 0u);
-  EXPECT_EQ(bitsOf(read), bitsOf(recorded));
-  EXPECT_EQ(bitsOf(read), zeptest::readFile(name));
+  EXPECT_EQ(metafileBytes(read), metafileBytes(recorded));
+  EXPECT_EQ(metafileBytes(read), zeptest::readFile(name));
   DeleteMetaFile(read);
   DeleteMetaFile(recorded);
   EXPECT_EQ(zeptest::readFile(name).size(), 38u) << "deleting the handles keeps the file";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/metafile_bytes.h"
 #include "support/wmf_reader.h"
 #include "zepgdi.h"
 
@@ -30,18 +31,13 @@ class PlatformTest : public ::testing::Test {
   }
 };
 
-inline Bytes bitsOf(HMETAFILE mf) {
-  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
-  Bytes bytes(size);
-  if (size != 0) GetMetaFileBitsEx(mf, size, bytes.data());
-  return bytes;
-}
+using zeptest::metafileBytes;
 
 // Closes the recording and returns its bytes, releasing the metafile.
 inline Bytes closeAndRead(HDC dc) {
   HMETAFILE mf = CloseMetaFile(dc);
   EXPECT_NE(mf, 0u) << "CloseMetaFile";
-  Bytes bytes = bitsOf(mf);
+  Bytes bytes = metafileBytes(mf);
   DeleteMetaFile(mf);
   return bytes;
 }

@@ -12,11 +12,11 @@ namespace {
 using zeptest::readWmf;
 using zeptest::Wmf;
 
-constexpr uint16_t kMetaSaveDc = 0x001E;
-constexpr uint16_t kMetaSetMapMode = 0x0103;
-constexpr uint16_t kMetaRestoreDc = 0x0127;
-constexpr uint16_t kMetaSetViewportOrg = 0x020D;
-constexpr uint16_t kMetaSetViewportExt = 0x020E;
+using zeptest::kRestoreDc;
+using zeptest::kSaveDc;
+using zeptest::kSetMapMode;
+using zeptest::kSetViewportExt;
+using zeptest::kSetViewportOrg;
 
 const LOGBRUSH kRedBrush{BS_SOLID, RGB(255, 0, 0), 0};
 
@@ -53,20 +53,20 @@ TEST_F(Recorder, DeviceStateCallsAreRecorded) {
   const Wmf wmf = readWmf(closeAndRead(dc));
   ASSERT_TRUE(wmf.valid) << wmf.listing();
   ASSERT_EQ(wmf.records.size(), 8u) << wmf.listing();
-  EXPECT_EQ(wmf.records[0].function, kMetaSetMapMode);
+  EXPECT_EQ(wmf.records[0].function, kSetMapMode);
   EXPECT_EQ(wmf.records[0].words, std::vector<uint16_t>({8}));
-  EXPECT_EQ(wmf.records[1].function, kMetaSetViewportOrg);
+  EXPECT_EQ(wmf.records[1].function, kSetViewportOrg);
   EXPECT_EQ(wmf.records[1].arg(0), 70000 - 65536) << "y first, its low 16 bits";
   EXPECT_EQ(wmf.records[1].arg(1), -5);
-  EXPECT_EQ(wmf.records[2].function, kMetaSetViewportExt);
+  EXPECT_EQ(wmf.records[2].function, kSetViewportExt);
   EXPECT_EQ(wmf.records[2].arg(0), -200);
   EXPECT_EQ(wmf.records[2].arg(1), 300);
-  EXPECT_EQ(wmf.records[3].function, kMetaSaveDc);
+  EXPECT_EQ(wmf.records[3].function, kSaveDc);
   EXPECT_TRUE(wmf.records[3].words.empty());
-  EXPECT_EQ(wmf.records[4].function, kMetaSaveDc);
-  EXPECT_EQ(wmf.records[5].function, kMetaRestoreDc);
+  EXPECT_EQ(wmf.records[4].function, kSaveDc);
+  EXPECT_EQ(wmf.records[5].function, kRestoreDc);
   EXPECT_EQ(wmf.records[5].arg(0), -1);
-  EXPECT_EQ(wmf.records[6].function, kMetaRestoreDc);
+  EXPECT_EQ(wmf.records[6].function, kRestoreDc);
   EXPECT_EQ(wmf.records[6].arg(0), 5);
 }
 

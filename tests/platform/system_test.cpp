@@ -134,8 +134,7 @@ TEST_F(GlobalMemory, MovableZeroFilledBlocksWithLockCounts) {
 // ---- Files ----------------------------------------------------------------
 
 HANDLE open(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
-  return CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     0);
+  return CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, 0);
 }
 
 std::string contents(const std::string& name) {
@@ -259,7 +258,7 @@ TEST_F(Files, DiskRecordingHoldsItsFile) {
   EXPECT_EQ(contents(name), "") << "nothing written before the close";
   HMETAFILE mf = CloseMetaFile(dc);
   ASSERT_NE(mf, 0u);
-  EXPECT_EQ(zeptest::readFile(name), bitsOf(mf));
+  EXPECT_EQ(zeptest::readFile(name), metafileBytes(mf));
   HANDLE h = open(name, GENERIC_READ, OPEN_EXISTING);
   EXPECT_NE(h, INVALID_HANDLE_VALUE) << "released by the close";
   CloseHandle(h);

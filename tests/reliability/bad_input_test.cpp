@@ -14,7 +14,7 @@
 
 #include "reliability_support.h"
 
-namespace zeprel {
+namespace zeptest {
 namespace {
 
 // Memory whose last usable byte is followed by a page that cannot be read
@@ -70,7 +70,7 @@ TEST(UnterminatedTexts, ReadUpToTheirLengthsOnly) {
 
   // Every text field full, no NUL anywhere in it; the record's last bytes
   // (hDC, fLeft, fTop) are not zero either.
-  *p = request();
+  *p = validParams();
   const std::string message = "A" + std::string(98, '7') + "B";
   std::memcpy(p->achMsg, message.data(), 100);
   p->lMsgLen = 100;
@@ -83,7 +83,7 @@ TEST(UnterminatedTexts, ReadUpToTheirLengthsOnly) {
   p->fLeft = 1.0f;
   p->fTop = 1.0f;
 
-  *m = sentinel();
+  *m = sentinelPicture();
   ASSERT_EQ(ZEPCODABAR(p, m), CBE_OK);
   ASSERT_NE(m->hMF, 0u);
   const std::vector<uint8_t> bytes = metafileBytes(m->hMF);
@@ -95,9 +95,9 @@ TEST(UnterminatedTexts, ReadUpToTheirLengthsOnly) {
 
   // The same record to a file: achFile holds no NUL within its 260 bytes.
   p->lOutput = CBO_FILE;
-  *m = sentinel();
+  *m = sentinelPicture();
   EXPECT_EQ(ZEPCODABAR(p, m), CBE_FILENAME);
-  EXPECT_TRUE(samePicture(*m, sentinel()));
+  EXPECT_TRUE(samePicture(*m, sentinelPicture()));
 }
 
 // Boundaries of every checked field, each row with a file target in a
@@ -221,7 +221,7 @@ class FieldBoundary : public ::testing::TestWithParam<Boundary> {
  protected:
   void SetUp() override { live_ = ZepCountLiveObjects(ZEP_OBJ_ANY); }
   void TearDown() override { EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), live_); }
-  ScratchDir dir_;
+  TempDir dir_;
   UINT live_ = 0;
 };
 
@@ -229,14 +229,14 @@ void PrintTo(const Boundary& b, std::ostream* os) { *os << b.why; }
 
 TEST_P(FieldBoundary, GivesItsCodeAndNothingElse) {
   const Boundary& row = GetParam();
-  BARCODEPARAMS p = request("A1B");
+  BARCODEPARAMS p = validParams("A1B");
   std::memset(p.achCaption, 'k', sizeof p.achCaption);
   p.lOutput = CBO_FILE;
   const std::string name = dir_.file("out.wmf");
   setFileName(p, name);
   row.spoil(p);
   const BARCODEPARAMS given = p;
-  METAFILEPICT m = sentinel();
+  METAFILEPICT m = sentinelPicture();
   EXPECT_EQ(ZEPCODABAR(&p, &m), row.code);
   BARCODEPARAMS expected = given;
   const bool copied = (given.lFlags & CBF_DEVICESNAP) && (given.lOrient & 1) &&
@@ -248,7 +248,7 @@ TEST_P(FieldBoundary, GivesItsCodeAndNothingElse) {
     EXPECT_EQ(m.mm, MM_ANISOTROPIC);
     EXPECT_EQ(m.hMF, 0u);
     ASSERT_TRUE(toFile);
-    std::vector<uint8_t> bytes = fileBytes(name);
+    std::vector<uint8_t> bytes = readFile(name);
     const size_t skip = (given.lFlags & CBF_PLACEABLE) ? 22 : 0;
     ASSERT_GT(bytes.size(), skip);
     const zepcheck::WmfFacts facts = zepcheck::checkWmf(bytes.data() + skip, bytes.size() - skip);
@@ -256,7 +256,7 @@ TEST_P(FieldBoundary, GivesItsCodeAndNothingElse) {
     EXPECT_EQ(facts.windowExtX, m.xExt);
     EXPECT_EQ(facts.windowExtY, -m.yExt);
   } else {
-    EXPECT_TRUE(samePicture(m, sentinel())) << "written by a failing call";
+    EXPECT_TRUE(samePicture(m, sentinelPicture())) << "written by a failing call";
     EXPECT_FALSE(std::filesystem::exists(name)) << "a failing call made a file";
   }
 }
@@ -292,8 +292,8 @@ TEST(DevicePosition, NotANumberInfiniteOrBeyond32Bits) {
       {FLT_MIN / 4, -0.0f, CBE_OK, "a denormal and minus zero"},
       {0.25f, 0.125f, CBE_OK, "on the device"},
   };
-  BARCODEPARAMS p = request();
-  const Reference reference = drawToHandle(p);
+  BARCODEPARAMS p = validParams();
+  const Drawn reference = drawToHandle(p);
   ASSERT_EQ(reference.code, CBE_OK);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -307,7 +307,7 @@ TEST(DevicePosition, NotANumberInfiniteOrBeyond32Bits) {
     p.hDC = dc;
     p.fLeft = c.left;
     p.fTop = c.top;
-    METAFILEPICT m = sentinel();
+    METAFILEPICT m = sentinelPicture();
     EXPECT_EQ(ZEPCODABAR(&p, &m), c.code);
     EXPECT_EQ(m.mm, MM_ANISOTROPIC);
     EXPECT_EQ(m.xExt, reference.picture.xExt);
@@ -330,14 +330,14 @@ class BadFileName : public ::testing::Test {
   void SetUp() override { live_ = ZepCountLiveObjects(ZEP_OBJ_ANY); }
   void TearDown() override { EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), live_); }
   int draw(const std::string& name, METAFILEPICT& m) {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lOutput = CBO_FILE;
     p.lFlags = CBF_PLACEABLE;
     setFileName(p, name);
-    m = sentinel();
+    m = sentinelPicture();
     return ZEPCODABAR(&p, &m);
   }
-  ScratchDir dir_;
+  TempDir dir_;
   UINT live_ = 0;
 };
 
@@ -348,9 +348,9 @@ TEST_F(BadFileName, AFolder) {
   METAFILEPICT m;
   // The folder has a short form, so only the recording fails.
   EXPECT_EQ(draw(folder, m), CBE_NORECORDING);
-  EXPECT_TRUE(samePicture(m, sentinel()));
+  EXPECT_TRUE(samePicture(m, sentinelPicture()));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_EQ(fileBytes(folder + "/inside.txt"), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+  EXPECT_EQ(readFile(folder + "/inside.txt"), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
 }
 
 TEST_F(BadFileName, UnderARegularFile) {
@@ -358,8 +358,8 @@ TEST_F(BadFileName, UnderARegularFile) {
   { std::ofstream(plain) << "kept"; }
   METAFILEPICT m;
   EXPECT_EQ(draw(plain + "/x.wmf", m), CBE_FILENAME);
-  EXPECT_TRUE(samePicture(m, sentinel()));
-  EXPECT_EQ(fileBytes(plain), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+  EXPECT_TRUE(samePicture(m, sentinelPicture()));
+  EXPECT_EQ(readFile(plain), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
 }
 
 TEST_F(BadFileName, InAReadOnlyFolder) {
@@ -370,7 +370,7 @@ TEST_F(BadFileName, InAReadOnlyFolder) {
       folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   METAFILEPICT m;
   EXPECT_EQ(draw(folder + "/x.wmf", m), CBE_FILENAME) << "not created, so no short form";
-  EXPECT_TRUE(samePicture(m, sentinel()));
+  EXPECT_TRUE(samePicture(m, sentinelPicture()));
   EXPECT_FALSE(std::filesystem::exists(folder + "/x.wmf"));
 }
 
@@ -382,9 +382,9 @@ TEST_F(BadFileName, AReadOnlyFile) {
   METAFILEPICT m;
   // It exists, so it has a short form; the recording cannot write it.
   EXPECT_EQ(draw(name, m), CBE_NORECORDING);
-  EXPECT_TRUE(samePicture(m, sentinel()));
-  EXPECT_EQ(fileBytes(name), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+  EXPECT_TRUE(samePicture(m, sentinelPicture()));
+  EXPECT_EQ(readFile(name), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
 }
 
 }  // namespace
-}  // namespace zeprel
+}  // namespace zeptest

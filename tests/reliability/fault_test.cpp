@@ -9,7 +9,7 @@
 #include "reliability_support.h"
 #include "zepgdi_faults.h"
 
-namespace zeprel {
+namespace zeptest {
 namespace {
 
 using zepgdi::Call;
@@ -321,12 +321,12 @@ class InjectedFault : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override { ZepClipboardReset(); }
   void TearDown() override { ZepClipboardReset(); }
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 // Puts a picture of another request on the clipboard; returns its bytes.
 std::vector<uint8_t> putEarlierPicture() {
-  BARCODEPARAMS p = request("C000D");
+  BARCODEPARAMS p = validParams("C000D");
   p.lOutput = CBO_CLIPBOARD;
   METAFILEPICT m;
   EXPECT_EQ(ZEPCODABAR(&p, &m), CBE_OK);
@@ -339,13 +339,13 @@ std::vector<uint8_t> putEarlierPicture() {
 TEST_P(InjectedFault, Row) {
   const Row& row = GetParam();
   const std::string name = dir_.file("picture.wmf");
-  BARCODEPARAMS p = request();
+  BARCODEPARAMS p = validParams();
   p.lCaptionLen = 3;
   std::memcpy(p.achCaption, "Cap", 3);
   p.lFlags = row.placeable ? CBF_PLACEABLE : 0;
 
   // What the request gives without the fault.
-  const Reference reference = drawToHandle(p);
+  const Drawn reference = drawToHandle(p);
   ASSERT_EQ(reference.code, CBE_OK);
   const std::vector<uint8_t> earlier = putEarlierPicture();
 
@@ -363,7 +363,7 @@ TEST_P(InjectedFault, Row) {
   if (detail == kBodyBytes) detail = static_cast<int>(reference.bytes.size());
   FailMatching plan(row.call, row.nth, detail, row.onward);
   const UINT liveBefore = ZepCountLiveObjects(ZEP_OBJ_ANY);
-  METAFILEPICT picture = sentinel();
+  METAFILEPICT picture = sentinelPicture();
   int code;
   {
     zepgdi::ScopedFaultPlan installed(plan);
@@ -391,7 +391,7 @@ TEST_P(InjectedFault, Row) {
     EXPECT_EQ(picture.yExt, reference.picture.yExt);
     EXPECT_EQ(picture.hMF, 0u);
   } else {
-    EXPECT_TRUE(samePicture(picture, sentinel())) << "written by a failing call";
+    EXPECT_TRUE(samePicture(picture, sentinelPicture())) << "written by a failing call";
   }
 
   // The disk.
@@ -409,11 +409,11 @@ TEST_P(InjectedFault, Row) {
       break;
     case Disk::Plain:
       ASSERT_TRUE(exists);
-      EXPECT_EQ(fileBytes(name), reference.bytes) << "the recorded metafile, whole and unchanged";
+      EXPECT_EQ(readFile(name), reference.bytes) << "the recorded metafile, whole and unchanged";
       break;
     case Disk::Placeable:
       ASSERT_TRUE(exists);
-      EXPECT_EQ(fileBytes(name), placeable);
+      EXPECT_EQ(readFile(name), placeable);
       break;
   }
 
@@ -465,9 +465,9 @@ TEST(InjectedDeviceFault, EachCapabilityReportingZero) {
                {HORZSIZE, "no width in millimetres"},
                {VERTRES, "no height in pixels"},
                {VERTSIZE, "no height in millimetres"}};
-  BARCODEPARAMS p = request();
+  BARCODEPARAMS p = validParams();
   p.lOrient = 1;
-  const Reference reference = drawToHandle(p);
+  const Drawn reference = drawToHandle(p);
   ASSERT_EQ(reference.code, CBE_OK);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -482,7 +482,7 @@ TEST(InjectedDeviceFault, EachCapabilityReportingZero) {
     p.hDC = dc;
     FailMatching plan(Call::GetDeviceCaps, 1, c.capability, false);
     const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
-    METAFILEPICT m = sentinel();
+    METAFILEPICT m = sentinelPicture();
     {
       zepgdi::ScopedFaultPlan installed(plan);
       EXPECT_EQ(ZEPCODABAR(&p, &m), CBE_DEVICE);
@@ -500,4 +500,4 @@ TEST(InjectedDeviceFault, EachCapabilityReportingZero) {
 }
 
 }  // namespace
-}  // namespace zeprel
+}  // namespace zeptest

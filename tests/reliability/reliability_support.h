@@ -1,104 +1,22 @@
-// Helpers of the reliability tests: requests, a scratch folder, the
-// clipboard's picture and a device's state.
+// Helpers of the reliability tests: the clipboard's picture and a device's
+// state.  Requests, pictures and scratch folders come from tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
-#include "../fuzz/wmf_check.h"
+#include "../support/device_state.h"
+#include "../support/picture.h"
+#include "../support/records.h"
+#include "../support/temp_dir.h"
+#include "../support/wmf_check.h"
 #include "zepcbr32.h"
 #include "zepgdi.h"
 
-namespace zeprel {
-
-inline BARCODEPARAMS request(const std::string& message = "A1234B") {
-  BARCODEPARAMS p;
-  std::memset(&p, 0, sizeof p);
-  p.lMsgLen = static_cast<int32_t>(message.size());
-  std::memcpy(p.achMsg, message.data(), message.size());
-  std::memcpy(p.achFont, "Arial", 5);
-  p.lOutput = CBO_HANDLE;
-  return p;
-}
-
-inline void setFileName(BARCODEPARAMS& p, const std::string& name) {
-  std::memset(p.achFile, 0, sizeof p.achFile);
-  std::memcpy(p.achFile, name.data(), std::min(name.size(), sizeof p.achFile));
-}
-
-inline METAFILEPICT sentinel() {
-  METAFILEPICT m;
-  m.mm = 0x0BADF00D;
-  m.xExt = -1;
-  m.yExt = 0x7FFFFFFF;
-  m.hMF = 0xDEADBEEFu;
-  return m;
-}
-
-inline bool samePicture(const METAFILEPICT& a, const METAFILEPICT& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-inline std::vector<uint8_t> metafileBytes(HMETAFILE mf) {
-  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
-  std::vector<uint8_t> bytes(size);
-  if (size != 0) GetMetaFileBitsEx(mf, size, bytes.data());
-  return bytes;
-}
-
-inline std::vector<uint8_t> fileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The request drawn to a handle: code, picture record and bytes.
-struct Reference {
-  int code = -1;
-  METAFILEPICT picture{};
-  std::vector<uint8_t> bytes;
-};
-
-inline Reference drawToHandle(BARCODEPARAMS p) {
-  p.lOutput = CBO_HANDLE;
-  Reference r;
-  r.code = ZEPCODABAR(&p, &r.picture);
-  if (r.code == CBE_OK) {
-    r.bytes = metafileBytes(r.picture.hMF);
-    DeleteMetaFile(r.picture.hMF);
-  }
-  return r;
-}
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeprel-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+namespace zeptest {
 
 // What the clipboard holds in CF_METAFILEPICT: the block, its 32 bytes and
 // the bytes of the metafile inside.
@@ -153,21 +71,6 @@ inline ::testing::AssertionResult isWholePicture(const ClipboardPicture& c) {
   return ::testing::AssertionSuccess();
 }
 
-struct DeviceState {
-  int mapMode = 0;
-  int depth = 0;
-  bool operator==(const DeviceState& o) const { return mapMode == o.mapMode && depth == o.depth; }
-};
-
-inline DeviceState stateOf(HDC dc) {
-  DeviceState s;
-  s.mapMode = SetMapMode(dc, MM_TEXT);
-  SetMapMode(dc, s.mapMode);
-  s.depth = SaveDC(dc) - 1;
-  RestoreDC(dc, -1);
-  return s;
-}
-
 inline std::vector<DWORD> pixelsOf(HDC dc) {
   int w = 0, h = 0, stride = 0;
   const DWORD* p = ZepGetRasterPixels(dc, &w, &h, &stride);
@@ -181,4 +84,4 @@ inline std::vector<DWORD> pixelsOf(HDC dc) {
   return out;
 }
 
-}  // namespace zeprel
+}  // namespace zeptest

@@ -16,7 +16,7 @@
 
 #include "reliability_support.h"
 
-namespace zeprel {
+namespace zeptest {
 namespace {
 
 constexpr int kThreads = 16;
@@ -37,7 +37,7 @@ std::vector<Case> catalogue() {
     cases.push_back({why, p, code, keepsOutput});
   };
   for (int m = 0; m < 4; ++m) {
-    BARCODEPARAMS p = request("A40156B");
+    BARCODEPARAMS p = validParams("A40156B");
     p.lOrient = m;
     p.lFlags = CBF_QUIETZONE | CBF_BEARER | (m % 2 ? CBF_PLACEABLE : 0);
     p.lCaptionLen = 5;
@@ -45,53 +45,53 @@ std::vector<Case> catalogue() {
     add("bearer box, orientation " + std::to_string(m), p, CBE_OK);
   }
   {
-    BARCODEPARAMS p = request("c12-34d");
+    BARCODEPARAMS p = validParams("c12-34d");
     p.lFlags = CBF_CHECKCHAR | CBF_SHOWCHECK | CBF_TEXTABOVE | CBF_BOLD;
     p.crBack = 0xFFFFFFFF;
     p.lReduce = 20;
     add("check character, transparent", p, CBE_OK);
   }
   {
-    BARCODEPARAMS p = request("B9$:/.+A");
+    BARCODEPARAMS p = validParams("B9$:/.+A");
     p.lFlags = CBF_DEVICESNAP | CBF_AUTOFONT | CBF_ITALIC;
     p.lDpiX = 600;
     p.lOrient = 2;
     add("snapped at 600 dpi", p, CBE_OK);
   }
   {
-    BARCODEPARAMS p = request("D1D");
+    BARCODEPARAMS p = validParams("D1D");
     p.lFlags = CBF_NOTEXT;
     p.lNarrow = 50;
     p.lRatio = 30;
     add("no text", p, CBE_OK);
   }
   {
-    BARCODEPARAMS p = request("A1E1B");
+    BARCODEPARAMS p = validParams("A1E1B");
     add("bad character", p, CBE_BADMESSAGE);
   }
   {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lMsgLen = 0;
     add("no message", p, CBE_MSGLEN);
   }
   {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lCaptionLen = 101;
     add("caption too long", p, CBE_CAPTIONLEN);
   }
   {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lRatio = 31;
     add("ratio above 3", p, CBE_RATIO);
   }
   {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lFlags = CBF_DEVICESNAP;
     p.lDpiX = 50;
     add("resolution below 72", p, CBE_RESOLUTION);
   }
   {
-    BARCODEPARAMS p = request();
+    BARCODEPARAMS p = validParams();
     p.lOutput = 7;
     add("no such target", p, CBE_OUTPUT, true);
   }
@@ -125,7 +125,7 @@ BARCODEPARAMS forTarget(const Case& c, int target, HDC dc, const std::string& fi
   return p;
 }
 
-References oneThread(const std::vector<Case>& cases, const ScratchDir& dir) {
+References oneThread(const std::vector<Case>& cases, const TempDir& dir) {
   References r;
   HDC blank = newDevice();
   r.blank = pixelsOf(blank);
@@ -145,7 +145,7 @@ References oneThread(const std::vector<Case>& cases, const ScratchDir& dir) {
     r.picture.push_back(m);
 
     p = forTarget(c, CBO_FILE, 0, name);
-    r.file.push_back(ZEPCODABAR(&p, &m) == CBE_OK ? fileBytes(name) : std::vector<uint8_t>{});
+    r.file.push_back(ZEPCODABAR(&p, &m) == CBE_OK ? readFile(name) : std::vector<uint8_t>{});
 
     HDC dc = newDevice();
     p = forTarget(c, CBO_DC, dc, name);
@@ -170,7 +170,7 @@ struct Tally {
 };
 
 void worker(int thread, int calls, const std::vector<Case>& cases, const References& ref,
-            const ScratchDir& dir, std::atomic<bool>& go, Tally& tally) {
+            const TempDir& dir, std::atomic<bool>& go, Tally& tally) {
   while (!go.load()) std::this_thread::yield();
   const std::string own = dir.file("thread-" + std::to_string(thread) + ".wmf");
   const std::string shared = dir.file("shared.wmf");
@@ -186,7 +186,7 @@ void worker(int thread, int calls, const std::vector<Case>& cases, const Referen
     const std::string& name = toShared ? shared : own;
     if (target == CBO_FILE && !toShared) std::filesystem::remove(own);
     BARCODEPARAMS p = forTarget(c, target, dc, name);
-    METAFILEPICT m = sentinel();
+    METAFILEPICT m = sentinelPicture();
     const int code = ZEPCODABAR(&p, &m);
     tally.calls++;
 
@@ -197,7 +197,7 @@ void worker(int thread, int calls, const std::vector<Case>& cases, const Referen
     if (code != c.code && !held && !busy) {
       tally.fault(where.str() + "code " + std::to_string(code));
     } else if (code != CBE_OK) {
-      if (!samePicture(m, sentinel())) tally.fault(where.str() + "picture record written");
+      if (!samePicture(m, sentinelPicture())) tally.fault(where.str() + "picture record written");
       if (target == CBO_FILE && !toShared && std::filesystem::exists(own))
         tally.fault(where.str() + "a failing call made a file");
       if (target == CBO_DC && pixelsOf(dc) != ref.blank)
@@ -213,7 +213,7 @@ void worker(int thread, int calls, const std::vector<Case>& cases, const Referen
           DeleteMetaFile(m.hMF);
           break;
         case CBO_FILE:
-          if (!toShared && fileBytes(own) != ref.file[index])
+          if (!toShared && readFile(own) != ref.file[index])
             tally.fault(where.str() + "file differs");
           break;
         case CBO_DC:
@@ -246,7 +246,7 @@ void worker(int thread, int calls, const std::vector<Case>& cases, const Referen
 TEST(ThreadStress, SixteenThreadsAllTargets) {
   ZepClipboardReset();
   const UINT baseline = ZepCountLiveObjects(ZEP_OBJ_ANY);
-  ScratchDir dir;
+  TempDir dir;
   const std::vector<Case> cases = catalogue();
   const References ref = oneThread(cases, dir);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -285,7 +285,7 @@ TEST(ThreadStress, SixteenThreadsAllTargets) {
   ASSERT_TRUE(last.present);
   EXPECT_TRUE(isWholePicture(last));
   EXPECT_EQ(ref.pictures.count(last.metafile), 1u);
-  const std::vector<uint8_t> shared = fileBytes(dir.file("shared.wmf"));
+  const std::vector<uint8_t> shared = readFile(dir.file("shared.wmf"));
   bool known = shared.empty();
   for (const auto& f : ref.file) known = known || (!f.empty() && f == shared);
   EXPECT_TRUE(known) << "the shared file holds " << shared.size() << " bytes of no picture";
@@ -295,4 +295,4 @@ TEST(ThreadStress, SixteenThreadsAllTargets) {
 }
 
 }  // namespace
-}  // namespace zeprel
+}  // namespace zeptest

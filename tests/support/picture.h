@@ -4,18 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "metafile_bytes.h"
 #include "wmf_reader.h"
 #include "zepcbr32.h"
 #include "zepgdi.h"
 
 namespace zeptest {
-
-inline std::vector<uint8_t> metafileBytes(HMETAFILE mf) {
-  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
-  std::vector<uint8_t> bytes(size);
-  if (size != 0) GetMetaFileBitsEx(mf, size, bytes.data());
-  return bytes;
-}
 
 struct Drawn {
   int code = -1;
@@ -24,7 +18,8 @@ struct Drawn {
   Wmf wmf;
 };
 
-// Draws p to a metafile handle and releases the handle again.
+// Draws p to a metafile handle and releases the handle again: the code,
+// the picture record, the bytes and their records.
 inline Drawn drawToHandle(BARCODEPARAMS p) {
   p.lOutput = CBO_HANDLE;
   Drawn d;

@@ -11,6 +11,7 @@
 
 namespace zeptest {
 
+// The record functions the test suites name.
 enum : uint16_t {
   kEof = 0x0000,
   kSetBkColor = 0x0201,
@@ -26,6 +27,16 @@ enum : uint16_t {
   kCreatePen = 0x02FA,
   kCreateFont = 0x02FB,
   kCreateBrush = 0x02FC,
+  kSaveDc = 0x001E,
+  kRestoreDc = 0x0127,
+  kSetMapMode = 0x0103,
+  kSetViewportOrg = 0x020D,
+  kSetViewportExt = 0x020E,
+  kSelectPalette = 0x0234,
+  kCreatePalette = 0x00F7,
+  kCreatePatternBrush = 0x01F9,
+  kDibCreatePatternBrush = 0x0142,
+  kCreateRegion = 0x06FF,
 };
 
 struct WmfRecord {

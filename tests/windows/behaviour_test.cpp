@@ -192,7 +192,7 @@ TEST_F(DllTest, DeviceWithoutSizeGetsNothingButTheExtentsAreFilled) {
   EXPECT_EQ(GdiCensus::created(Kind::Metafile), 1);
 
   HMETAFILE recorded = CloseMetaFile(target);
-  const auto wmf = readWmf(metafileBits(recorded));
+  const auto wmf = readWmf(metafileBytes(recorded));
   DeleteMetaFile(recorded);
   ASSERT_TRUE(wmf.valid) << wmf.listing();
   const uint16_t kSaveDC = 0x001E, kRestoreDC = 0x0127;
@@ -245,7 +245,7 @@ TEST_F(DllTest, HandleBelongsToTheCallerAndPlays) {
   EXPECT_EQ(held[0].kind, Kind::Metafile);
   EXPECT_EQ(held[0].handle, reinterpret_cast<uintptr_t>(picture.hMF));
 
-  const auto wmf = readWmf(metafileBits(picture.hMF));
+  const auto wmf = readWmf(metafileBytes(picture.hMF));
   ASSERT_TRUE(wmf.valid) << wmf.listing();
   EXPECT_EQ(wmf.type, 1);
   EXPECT_EQ(wmf.headerSize, 9);
@@ -312,7 +312,7 @@ TEST_F(DllTest, ClipboardTakesTheBlockUnderWine) {
   EXPECT_EQ(inside.mm, MM_ANISOTROPIC);
   EXPECT_EQ(inside.xExt, filled.xExt);
   EXPECT_EQ(inside.yExt, filled.yExt);
-  EXPECT_EQ(metafileBits(inside.hMF), expected) << "the clipboard's metafile is the picture";
+  EXPECT_EQ(metafileBytes(inside.hMF), expected) << "the clipboard's metafile is the picture";
   for (int i = 16; i < 32; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
   GlobalUnlock(data);
   CloseClipboard();

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../core/test_records.h"
+#include "../support/records.h"
 #include "gdi_census.h"
 #include "win_support.h"
 #include "zepcbr32.h"
@@ -41,7 +41,7 @@ class DllTest : public ::testing::Test {
     METAFILEPICT picture = {};
     Bytes bytes;
     if (ZEPCODABAR(&p, &picture) == CBE_OK) {
-      bytes = metafileBits(picture.hMF);
+      bytes = metafileBytes(picture.hMF);
       DeleteMetaFile(picture.hMF);
       GdiCensus::forget(picture.hMF);
     }

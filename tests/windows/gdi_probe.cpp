@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/probe_font.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -276,25 +278,6 @@ void fontCase(const std::string& name, const LOGFONTA& lf, const std::string& de
   });
 }
 
-LOGFONTA baseFont(LONG height) {
-  LOGFONTA lf;
-  std::memset(&lf, 0, sizeof lf);
-  lf.lfHeight = height;
-  lf.lfWidth = 7;
-  lf.lfEscapement = 2700;
-  lf.lfOrientation = 900;
-  lf.lfWeight = 700;
-  lf.lfItalic = 1;
-  lf.lfUnderline = 0;
-  lf.lfStrikeOut = 1;
-  lf.lfCharSet = 2;
-  lf.lfOutPrecision = 3;
-  lf.lfClipPrecision = 4;
-  lf.lfQuality = 5;
-  lf.lfPitchAndFamily = 0x22;
-  return lf;
-}
-
 const char* kFontFields =
     "lf = {lfHeight, lfWidth 7, lfEscapement 2700, lfOrientation 900, lfWeight 700, lfItalic 1, "
     "lfUnderline 0, lfStrikeOut 1, lfCharSet 2, lfOutPrecision 3, lfClipPrecision 4, "
@@ -302,25 +285,22 @@ const char* kFontFields =
 
 void probeFonts() {
   {
-    LOGFONTA lf = baseFont(353);
-    std::memcpy(lf.lfFaceName, "Arial", 6);
+    const LOGFONTA lf = zeptest::probeFont(353, "Arial");
     fontCase("font_height_353", lf,
              std::string(kFontFields) + "; lfHeight 353, lfFaceName \"Arial\" then zeros");
   }
   {
-    LOGFONTA lf = baseFont(35280);
-    std::memcpy(lf.lfFaceName, "Arial", 6);
+    const LOGFONTA lf = zeptest::probeFont(35280, "Arial");
     fontCase("font_height_35280", lf,
              std::string(kFontFields) + "; lfHeight 35280, lfFaceName \"Arial\" then zeros");
   }
   {
-    LOGFONTA lf = baseFont(-353);
-    std::memcpy(lf.lfFaceName, "Arial", 6);
+    const LOGFONTA lf = zeptest::probeFont(-353, "Arial");
     fontCase("font_height_minus_353", lf,
              std::string(kFontFields) + "; lfHeight -353, lfFaceName \"Arial\" then zeros");
   }
   {
-    LOGFONTA lf = baseFont(353);
+    LOGFONTA lf = zeptest::probeFont(353);
     for (int i = 0; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
     fontCase("font_face_no_nul", lf,
              std::string(kFontFields) +
@@ -328,7 +308,7 @@ void probeFonts() {
   }
   // The longest names that fit: 30 and 31 characters before the NUL.
   for (int length : {30, 31}) {
-    LOGFONTA lf = baseFont(353);
+    LOGFONTA lf = zeptest::probeFont(353);
     for (int i = 0; i < length; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
     const std::string n = std::to_string(length);
     fontCase("font_face_" + n + "_chars", lf,
@@ -337,7 +317,7 @@ void probeFonts() {
                  ", then NUL up to byte 31");
   }
   {
-    LOGFONTA lf = baseFont(353);
+    LOGFONTA lf = zeptest::probeFont(353);
     std::memcpy(lf.lfFaceName, "Arial\0XYZW", 10);
     for (int i = 10; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = 'Q';
     fontCase("font_face_after_nul", lf,

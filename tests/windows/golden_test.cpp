@@ -15,6 +15,7 @@
 
 #include "../golden/corpus.h"
 #include "../golden/golden_file.h"
+#include "../golden/golden_record.h"
 #include "win_support.h"
 #include "zepcbr32.h"
 
@@ -37,31 +38,8 @@ std::string goldenPath(const std::string& dir, const std::string& name) {
 
 // Runs one case through the DLL as the golden file holds it.
 zepgolden::Golden record(const zepgolden::Case& c, const ScratchFolder& folder) {
-  zepgolden::Golden g;
-  g.request = c.params;
-  g.output = c.params.lOutput;
-  BARCODEPARAMS p = c.params;
-  const std::string file = folder.file(c.name + ".wmf");
-  if (p.lOutput == CBO_FILE) {
-    std::memset(p.achFile, 0, sizeof p.achFile);
-    std::memcpy(p.achFile, file.data(), file.size());
-  }
-  METAFILEPICT picture = {};
-  g.code = ZEPCODABAR(&p, &picture);
-  g.dpiXAfter = p.lDpiX;
-  if (g.code == CBE_OK) {
-    g.mm = picture.mm;
-    g.xExt = picture.xExt;
-    g.yExt = picture.yExt;
-    if (p.lOutput == CBO_HANDLE) {
-      g.bytes = metafileBits(picture.hMF);
-      DeleteMetaFile(picture.hMF);
-    } else {
-      g.bytes = readFileBytes(file);
-    }
-  }
-  DeleteFileA(file.c_str());
-  return g;
+  return zepgolden::recordCase(c, folder.file(c.name + ".wmf"),
+                               [](const std::string& file) { return readFileBytes(file); });
 }
 
 std::set<std::string> goldenFilesIn(const std::string& dir) {

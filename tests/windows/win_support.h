@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/metafile_bytes.h"
 #include "zepcbr32.h"
 
 namespace zepwin {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes metafileBits(HMETAFILE mf) {
-  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
-  Bytes bytes(size);
-  if (size != 0 && GetMetaFileBitsEx(mf, size, bytes.data()) != size) bytes.clear();
-  return bytes;
-}
+using zeptest::metafileBytes;
 
 inline bool fileExists(const std::string& name) {
   return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -10,26 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "wmf_reader.h"
+
 namespace zepcheck {
 
-enum : uint16_t {
-  kMetaEof = 0x0000,
-  kMetaSetWindowExt = 0x020C,
-  kMetaSelectObject = 0x012D,
-  kMetaSelectPalette = 0x0234,
-  kMetaDeleteObject = 0x01F0,
-};
+using zeptest::kCreateBrush;
+using zeptest::kCreateFont;
+using zeptest::kCreatePalette;
+using zeptest::kCreatePatternBrush;
+using zeptest::kCreatePen;
+using zeptest::kCreateRegion;
+using zeptest::kDeleteObject;
+using zeptest::kDibCreatePatternBrush;
+using zeptest::kEof;
+using zeptest::kSelectObject;
+using zeptest::kSelectPalette;
+using zeptest::kSetWindowExt;
 
 // Records that put a new object into the lowest free slot of the table.
 inline bool createsObject(uint16_t function) {
   switch (function) {
-    case 0x02FA:  // CREATEPENINDIRECT
-    case 0x02FC:  // CREATEBRUSHINDIRECT
-    case 0x02FB:  // CREATEFONTINDIRECT
-    case 0x00F7:  // CREATEPALETTE
-    case 0x01F9:  // CREATEPATTERNBRUSH
-    case 0x0142:  // DIBCREATEPATTERNBRUSH
-    case 0x06FF:  // CREATEREGION
+    case kCreatePen:
+    case kCreateBrush:
+    case kCreateFont:
+    case kCreatePalette:
+    case kCreatePatternBrush:
+    case kDibCreatePatternBrush:
+    case kCreateRegion:
       return true;
     default:
       return false;
@@ -77,7 +84,7 @@ inline bool recordsReachEof(const uint8_t* b, size_t size) {
   while (at + 6 <= end) {
     const uint32_t words = word32(b, static_cast<size_t>(at));
     if (words < 3 || at + static_cast<uint64_t>(words) * 2 > end) return false;
-    if (word16(b, static_cast<size_t>(at) + 4) == kMetaEof) return true;
+    if (word16(b, static_cast<size_t>(at) + 4) == kEof) return true;
     at += static_cast<uint64_t>(words) * 2;
   }
   return false;
@@ -117,7 +124,7 @@ inline WmfFacts checkWmf(const uint8_t* b, size_t size, bool exactTable = true) 
     const size_t paramWords = words - 3;
     if (words > largest) largest = words;
     ++f.records;
-    if (function == kMetaEof) {
+    if (function == kEof) {
       if (words != 3) return fail("EOF record with parameters");
       if (at + 6 != size) return fail("bytes after the EOF record");
       sawEof = true;
@@ -129,13 +136,13 @@ inline WmfFacts checkWmf(const uint8_t* b, size_t size, bool exactTable = true) 
       if (slot == slots.size()) slots.push_back(false);
       slots[slot] = true;
       if (slot + 1 > highWater) highWater = slot + 1;
-    } else if (function == kMetaSelectObject || function == kMetaSelectPalette ||
-               function == kMetaDeleteObject) {
+    } else if (function == kSelectObject || function == kSelectPalette ||
+               function == kDeleteObject) {
       if (paramWords < 1) return fail("object record without an index");
       const uint16_t index = word16(b, params);
       if (index >= slots.size() || !slots[index]) return fail("object index of an empty slot");
-      if (function == kMetaDeleteObject) slots[index] = false;
-    } else if (function == kMetaSetWindowExt) {
+      if (function == kDeleteObject) slots[index] = false;
+    } else if (function == kSetWindowExt) {
       if (paramWords != 2) return fail("SETWINDOWEXT without two parameters");
       ++f.windowExts;
       f.windowExtY = static_cast<int16_t>(word16(b, params));

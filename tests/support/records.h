@@ -1,6 +1,7 @@
 // Records for the tests: a valid request that each case then spoils.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +20,13 @@ inline BARCODEPARAMS validParams(const std::string& message = "A1234B") {
   return p;
 }
 
+// Puts name into the request's file field, cut to the field's size.
+inline void setFileName(BARCODEPARAMS& p, const std::string& name) {
+  std::memset(p.achFile, 0, sizeof p.achFile);
+  std::memcpy(p.achFile, name.data(), std::min(name.size(), sizeof p.achFile));
+}
+
+// A picture record that no call writes: a failing call must leave it so.
 inline METAFILEPICT sentinelPicture() {
   METAFILEPICT m;
   m.mm = 0x11111111;
