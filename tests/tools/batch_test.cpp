@@ -179,6 +179,12 @@ TEST(WholeOrNothing, AWriteThatFailsHalfWayKeepsTheOldFile) {
 
 // Root writes into any folder, so as root the tool runs as nobody here.
 TEST(WholeOrNothing, ReadOnlyFolder) {
+  {
+    TempDir probe;
+    ASSERT_EQ(chmod(probe.path().c_str(), 0755), 0);
+    if (runTool({"--version"}, probe.path().string(), "", 0, true).status != 0)
+      GTEST_SKIP() << "the user nobody cannot run the tool where this build tree lies";
+  }
   for (const char* format : {"wmf", "svg", "pdf", "png"}) {
     SCOPED_TRACE(format);
     TempDir dir;
