@@ -203,10 +203,9 @@ T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState
 
 // Rectangle's parameters: bottom, right, top, left.
 void putRectangle(uint8_t* p, int left, int top, int right, int bottom) {
-  put16(p, low16(bottom));
-  put16(p + 2, low16(right));
-  put16(p + 4, low16(top));
-  put16(p + 6, low16(left));
+  // Two words at a time: the same bytes in half the stores.
+  put32(p, low16(bottom) | static_cast<uint32_t>(low16(right)) << 16);
+  put32(p + 4, low16(top) | static_cast<uint32_t>(low16(left)) << 16);
 }
 
 // META_EXTTEXTOUT: y, x, count, options 0, the bytes padded to a word.
