@@ -179,12 +179,8 @@ TEST(WholeOrNothing, AWriteThatFailsHalfWayKeepsTheOldFile) {
 
 // Root writes into any folder, so as root the tool runs as nobody here.
 TEST(WholeOrNothing, ReadOnlyFolder) {
-  {
-    TempDir probe;
-    ASSERT_EQ(chmod(probe.path().c_str(), 0755), 0);
-    if (runTool({"--version"}, probe.path().string(), "", 0, true).status != 0)
-      GTEST_SKIP() << "the user nobody cannot run the tool where this build tree lies";
-  }
+  const ShippedTool shipped;
+  setenv("LD_LIBRARY_PATH", shipped.folder().c_str(), 1);
   for (const char* format : {"wmf", "svg", "pdf", "png"}) {
     SCOPED_TRACE(format);
     TempDir dir;
@@ -192,13 +188,14 @@ TEST(WholeOrNothing, ReadOnlyFolder) {
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const ToolRun run =
-        runTool({"-o", std::string("ro/x.") + format, "A1B"}, dir.path().string(), "", 0, true);
+    const ToolRun run = runTool({"-o", std::string("ro/x.") + format, "A1B"}, dir.path().string(),
+                                "", 0, true, shipped.tool());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "the folder 'ro/' is not writable")) << run.err;
     EXPECT_TRUE(listFolder(folder).empty());
     chmod(folder.c_str(), 0755);
   }
+  unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace

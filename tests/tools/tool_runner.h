@@ -40,13 +40,14 @@ inline void writeText(const std::string& path, const std::string& text) {
 // A fileSizeLimit above 0 makes every write beyond that many bytes of a
 // file fail, as on a full disk.  With unprivileged a tool started by root
 // runs as the user nobody, for whom folder permissions hold.
+// tool: the program to run, the built tool unless given.
 inline ToolRun runTool(const std::vector<std::string>& args, const std::string& cwd,
                        const std::string& input = "", long fileSizeLimit = 0,
-                       bool unprivileged = false) {
+                       bool unprivileged = false, const std::string& tool = CODABAR_TOOL) {
   TempDir io;
   const std::string in = io.file("stdin"), out = io.file("stdout"), err = io.file("stderr");
   writeText(in, input);
-  std::vector<std::string> argv{CODABAR_TOOL};
+  std::vector<std::string> argv{tool};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
@@ -78,6 +79,27 @@ inline ToolRun runTool(const std::vector<std::string>& args, const std::string& 
   run.err = readText(err);
   return run;
 }
+
+// The tool with its two libraries copied into a folder everyone may read,
+// as it ships: a build tree under a private home is out of reach of nobody.
+// Run it with LD_LIBRARY_PATH set to the folder.
+class ShippedTool {
+ public:
+  ShippedTool() {
+    namespace fs = std::filesystem;
+    chmod(dir_.path().c_str(), 0755);
+    for (const char* file : {CODABAR_TOOL, ZEPCBR32_LIBRARY, ZEPGDI_LIBRARY}) {
+      const fs::path copy = dir_.path() / fs::path(file).filename();
+      fs::copy_file(file, copy);
+      chmod(copy.c_str(), 0755);
+    }
+  }
+  std::string tool() const { return (dir_.path() / "codabar").string(); }
+  std::string folder() const { return dir_.path().string(); }
+
+ private:
+  TempDir dir_;
+};
 
 // The names in a folder, sorted.
 inline std::vector<std::string> listFolder(const std::filesystem::path& folder) {
