@@ -1,7 +1,6 @@
 /* A host program built against the installed package. */
 #include <stdio.h>
 #include <string.h>
-
 #include <zepcbr32.h>
 
 int main(void) {
