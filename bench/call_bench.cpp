@@ -56,6 +56,17 @@ void toHandle(benchmark::State& state, int length, Variant variant) {
   reportSymbols(state, size, meter);
 }
 
+// The timed loop of the targets whose picture stays outside the host.
+void timeCalls(benchmark::State& state, BARCODEPARAMS& params, METAFILEPICT& picture) {
+  for (auto _ : state) {
+    const int32_t code = ZEPCODABAR(&params, &picture);
+    if (code != CBE_OK) {
+      state.SkipWithError(("ZEPCODABAR returned " + std::to_string(code)).c_str());
+      break;
+    }
+  }
+}
+
 void toFile(benchmark::State& state, const std::string& path, int length, bool placeable) {
   BARCODEPARAMS params = request(length, Variant::Plain, CBO_FILE);
   if (placeable) params.lFlags |= CBF_PLACEABLE;
@@ -67,13 +78,7 @@ void toFile(benchmark::State& state, const std::string& path, int length, bool p
   METAFILEPICT picture{};
   ZEPCODABAR(&params, &picture);
   const AllocationMeter meter;
-  for (auto _ : state) {
-    const int32_t code = ZEPCODABAR(&params, &picture);
-    if (code != CBE_OK) {
-      state.SkipWithError(("ZEPCODABAR returned " + std::to_string(code)).c_str());
-      break;
-    }
-  }
+  timeCalls(state, params, picture);
   struct stat info {};
   const uint64_t size = stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
   reportSymbols(state, size, meter);
@@ -85,13 +90,7 @@ void toClipboard(benchmark::State& state, int length) {
   METAFILEPICT picture{};
   ZEPCODABAR(&params, &picture);
   const AllocationMeter meter;
-  for (auto _ : state) {
-    const int32_t code = ZEPCODABAR(&params, &picture);
-    if (code != CBE_OK) {
-      state.SkipWithError(("ZEPCODABAR returned " + std::to_string(code)).c_str());
-      break;
-    }
-  }
+  timeCalls(state, params, picture);
   reportSymbols(state, size, meter);
   ZepClipboardReset();
 }
@@ -114,13 +113,7 @@ void toDevice(benchmark::State& state, int length, Variant variant, bool snapped
   METAFILEPICT picture{};
   ZEPCODABAR(&params, &picture);
   const AllocationMeter meter;
-  for (auto _ : state) {
-    const int32_t code = ZEPCODABAR(&params, &picture);
-    if (code != CBE_OK) {
-      state.SkipWithError(("ZEPCODABAR returned " + std::to_string(code)).c_str());
-      break;
-    }
-  }
+  timeCalls(state, params, picture);
   reportSymbols(state, size, meter);
   DeleteDC(page);
 }
