@@ -14,35 +14,40 @@ namespace {
 
 using zepgdi::Call;
 
-// Fails the nth call of one function among those whose detail (the access
-// mask, the byte count, the capability) matches, or every one from the nth
-// on.
+constexpr int kRead = static_cast<int>(GENERIC_READ);
+constexpr int kWrite = static_cast<int>(GENERIC_WRITE);
+constexpr int kHeaderBytes = 22;
+constexpr int kBodyBytes = -1;  // stands for the size of the recorded metafile
+
+// Which calls fail: the nth call of one function among those whose detail
+// (the access mask, the byte count, the capability) matches, or, with
+// onward, every one from the nth on.
+struct Fault {
+  Call call;
+  unsigned nth = 1;
+  std::optional<int> detail = std::nullopt;
+  bool onward = false;
+};
+
+// The one plan of this file: fails the calls a Fault names and counts the
+// failures it caused.
 class FailMatching : public zepgdi::FaultPlan {
  public:
-  FailMatching(Call call, unsigned nth, std::optional<int> detail, bool onward)
-      : call_(call), nth_(nth), detail_(detail), onward_(onward) {}
+  explicit FailMatching(const Fault& fault) : fault_(fault) {}
   bool shouldFail(Call call, unsigned, int detail) override {
-    if (call != call_ || (detail_ && *detail_ != detail)) return false;
+    if (call != fault_.call || (fault_.detail && *fault_.detail != detail)) return false;
     ++seen_;
-    const bool fail = onward_ ? seen_ >= nth_ : seen_ == nth_;
+    const bool fail = fault_.onward ? seen_ >= fault_.nth : seen_ == fault_.nth;
     if (fail) ++failed_;
     return fail;
   }
   unsigned failed() const { return failed_; }
 
  private:
-  Call call_;
-  unsigned nth_;
-  std::optional<int> detail_;
-  bool onward_;
+  Fault fault_;
   unsigned seen_ = 0;
   unsigned failed_ = 0;
 };
-
-constexpr int kRead = static_cast<int>(GENERIC_READ);
-constexpr int kWrite = static_cast<int>(GENERIC_WRITE);
-constexpr int kHeaderBytes = 22;
-constexpr int kBodyBytes = -1;  // stands for the size of the recorded metafile
 
 enum class Disk {
   None,       // no file
@@ -58,263 +63,146 @@ enum class Board {
 
 struct Row {
   const char* why;
-  int target;
-  bool placeable;
-  Call call;
-  unsigned nth;
-  std::optional<int> detail;
-  bool onward;
+  int target = CBO_HANDLE;
+  bool placeable = false;
+  Fault fault;
   int code;
-  Disk disk;
-  Board board;
+  Disk disk = Disk::None;
+  Board board = Board::Kept;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.why; }
 
 const Row kRows[] = {
-    {"no recording for a handle",
-     CBO_HANDLE,
-     false,
-     Call::CreateMetaFileA,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"no recording for a file: the emptied file stays",
-     CBO_FILE,
-     false,
-     Call::CreateMetaFileA,
-     1,
-     {},
-     false,
-     17,
-     Disk::Empty,
-     Board::Kept},
-    {"no recording for the clipboard",
-     CBO_CLIPBOARD,
-     false,
-     Call::CreateMetaFileA,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"no recording for a device",
-     CBO_DC,
-     false,
-     Call::CreateMetaFileA,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"file cannot be created", CBO_FILE, true, Call::CreateFileA, 1, kWrite, false, 16, Disk::None,
-     Board::Kept},
-    {"no short name: the emptied file stays",
-     CBO_FILE,
-     true,
-     Call::GetShortPathNameA,
-     1,
-     {},
-     false,
-     16,
-     Disk::Empty,
-     Board::Kept},
-    {"disk recording not completed at close",
-     CBO_FILE,
-     false,
-     Call::CloseMetaFile,
-     1,
-     {},
-     false,
-     17,
-     Disk::Empty,
-     Board::Kept},
-    {"disk recording with header not completed",
-     CBO_FILE,
-     true,
-     Call::CloseMetaFile,
-     1,
-     {},
-     false,
-     17,
-     Disk::Empty,
-     Board::Kept},
-    {"memory recording not completed at close",
-     CBO_HANDLE,
-     false,
-     Call::CloseMetaFile,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"rewrite: the file cannot be opened for reading", CBO_FILE, true, Call::CreateFileA, 1, kRead,
-     false, 17, Disk::Plain, Board::Kept},
-    {"rewrite: no file size",
-     CBO_FILE,
-     true,
-     Call::GetFileSize,
-     1,
-     {},
-     false,
-     17,
-     Disk::Plain,
-     Board::Kept},
-    {"rewrite: the file is read short",
-     CBO_FILE,
-     true,
-     Call::ReadFile,
-     1,
-     {},
-     false,
-     17,
-     Disk::Plain,
-     Board::Kept},
-    {"rewrite: the file cannot be created again", CBO_FILE, true, Call::CreateFileA, 2, kWrite,
-     false, 17, Disk::Plain, Board::Kept},
-    {"rewrite: the header is written short", CBO_FILE, true, Call::WriteFile, 1, kHeaderBytes,
-     false, 17, Disk::Plain, Board::Kept},
-    {"rewrite: the metafile is written short", CBO_FILE, true, Call::WriteFile, 1, kBodyBytes,
-     false, 17, Disk::Plain, Board::Kept},
-    {"rewrite: every write from the header on is short",
-     CBO_FILE,
-     true,
-     Call::WriteFile,
-     1,
-     {},
-     true,
-     17,
-     Disk::Empty,  // the plain metafile cannot be put back either
-     Board::Kept},
-    {"clipboard held elsewhere",
-     CBO_CLIPBOARD,
-     false,
-     Call::OpenClipboard,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"clipboard refuses the block",
-     CBO_CLIPBOARD,
-     false,
-     Call::SetClipboardData,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Empty},
-    {"no clipboard block",
-     CBO_CLIPBOARD,
-     false,
-     Call::GlobalAlloc,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"clipboard not emptied first",
-     CBO_CLIPBOARD,
-     false,
-     Call::EmptyClipboard,
-     1,
-     {},
-     false,
-     0,
-     Disk::None,
-     Board::Picture},
-    {"picture not played",
-     CBO_DC,
-     false,
-     Call::PlayMetaFile,
-     1,
-     {},
-     false,
-     0,
-     Disk::None,
-     Board::Kept},
-    {"no pen: drawn without it",
-     CBO_HANDLE,
-     false,
-     Call::CreatePen,
-     1,
-     {},
-     true,
-     0,
-     Disk::None,
-     Board::Kept},
-    {"no brush: drawn without it",
-     CBO_HANDLE,
-     false,
-     Call::CreateBrushIndirect,
-     1,
-     {},
-     true,
-     0,
-     Disk::None,
-     Board::Kept},
-    {"no text font: drawn without it",
-     CBO_HANDLE,
-     false,
-     Call::CreateFontIndirectA,
-     1,
-     {},
-     false,
-     0,
-     Disk::None,
-     Board::Kept},
-    {"no system font description",
-     CBO_HANDLE,
-     false,
-     Call::GetObjectA,
-     1,
-     {},
-     false,
-     0,
-     Disk::None,
-     Board::Kept},
+    {.why = "no recording for a handle",
+     .fault = {.call = Call::CreateMetaFileA},
+     .code = CBE_NORECORDING},
+    {.why = "no recording for a file: the emptied file stays",
+     .target = CBO_FILE,
+     .fault = {.call = Call::CreateMetaFileA},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Empty},
+    {.why = "no recording for the clipboard",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::CreateMetaFileA},
+     .code = CBE_NORECORDING},
+    {.why = "no recording for a device",
+     .target = CBO_DC,
+     .fault = {.call = Call::CreateMetaFileA},
+     .code = CBE_NORECORDING},
+    {.why = "file cannot be created",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::CreateFileA, .detail = kWrite},
+     .code = CBE_FILENAME},
+    {.why = "no short name: the emptied file stays",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::GetShortPathNameA},
+     .code = CBE_FILENAME,
+     .disk = Disk::Empty},
+    {.why = "disk recording not completed at close",
+     .target = CBO_FILE,
+     .fault = {.call = Call::CloseMetaFile},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Empty},
+    {.why = "disk recording with header not completed",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::CloseMetaFile},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Empty},
+    {.why = "memory recording not completed at close",
+     .fault = {.call = Call::CloseMetaFile},
+     .code = CBE_NORECORDING},
+    {.why = "rewrite: the file cannot be opened for reading",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::CreateFileA, .detail = kRead},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: no file size",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::GetFileSize},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: the file is read short",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::ReadFile},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: the file cannot be created again",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::CreateFileA, .nth = 2, .detail = kWrite},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: the header is written short",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::WriteFile, .detail = kHeaderBytes},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: the metafile is written short",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::WriteFile, .detail = kBodyBytes},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Plain},
+    {.why = "rewrite: every write from the header on is short",
+     .target = CBO_FILE,
+     .placeable = true,
+     .fault = {.call = Call::WriteFile, .onward = true},
+     .code = CBE_NORECORDING,
+     .disk = Disk::Empty},  // the plain metafile cannot be put back either
+    {.why = "clipboard held elsewhere",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::OpenClipboard},
+     .code = CBE_NORECORDING},
+    {.why = "clipboard refuses the block",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::SetClipboardData},
+     .code = CBE_NORECORDING,
+     .board = Board::Empty},
+    {.why = "no clipboard block",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::GlobalAlloc},
+     .code = CBE_NORECORDING},
+    {.why = "clipboard not emptied first",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::EmptyClipboard},
+     .code = CBE_OK,
+     .board = Board::Picture},
+    {.why = "picture not played",
+     .target = CBO_DC,
+     .fault = {.call = Call::PlayMetaFile},
+     .code = CBE_OK},
+    {.why = "no pen: drawn without it",
+     .fault = {.call = Call::CreatePen, .onward = true},
+     .code = CBE_OK},
+    {.why = "no brush: drawn without it",
+     .fault = {.call = Call::CreateBrushIndirect, .onward = true},
+     .code = CBE_OK},
+    {.why = "no text font: drawn without it",
+     .fault = {.call = Call::CreateFontIndirectA},
+     .code = CBE_OK},
+    {.why = "no system font description", .fault = {.call = Call::GetObjectA}, .code = CBE_OK},
     // A clipboard block that cannot be locked is released with the metafile;
     // a device whose state cannot be saved is left untouched; the text font
     // is released even when the system font cannot be selected back.
-    {"clipboard block cannot be locked",
-     CBO_CLIPBOARD,
-     false,
-     Call::GlobalLock,
-     1,
-     {},
-     false,
-     17,
-     Disk::None,
-     Board::Kept},
-    {"device state not saved",
-     CBO_DC,
-     false,
-     Call::SaveDC,
-     1,
-     {},
-     false,
-     18,
-     Disk::None,
-     Board::Kept},
-    {"system font not selected back",
-     CBO_HANDLE,
-     false,
-     Call::SelectObject,
-     6,
-     {},
-     false,
-     0,
-     Disk::None,
-     Board::Kept},
+    {.why = "clipboard block cannot be locked",
+     .target = CBO_CLIPBOARD,
+     .fault = {.call = Call::GlobalLock},
+     .code = CBE_NORECORDING},
+    {.why = "device state not saved",
+     .target = CBO_DC,
+     .fault = {.call = Call::SaveDC},
+     .code = CBE_DEVICE},
+    {.why = "system font not selected back",
+     .fault = {.call = Call::SelectObject, .nth = 6},
+     .code = CBE_OK},
 };
 
 class InjectedFault : public ::testing::TestWithParam<Row> {
@@ -359,9 +247,9 @@ TEST_P(InjectedFault, Row) {
   p.lOutput = row.target;
   setFileName(p, name);
   p.hDC = dc;
-  std::optional<int> detail = row.detail;
-  if (detail == kBodyBytes) detail = static_cast<int>(reference.bytes.size());
-  FailMatching plan(row.call, row.nth, detail, row.onward);
+  Fault fault = row.fault;
+  if (fault.detail == kBodyBytes) fault.detail = static_cast<int>(reference.bytes.size());
+  FailMatching plan(fault);
   const UINT liveBefore = ZepCountLiveObjects(ZEP_OBJ_ANY);
   METAFILEPICT picture = sentinelPicture();
   int code;
@@ -480,7 +368,7 @@ TEST(InjectedDeviceFault, EachCapabilityReportingZero) {
     const std::vector<DWORD> pixels = pixelsOf(dc);
     p.lOutput = CBO_DC;
     p.hDC = dc;
-    FailMatching plan(Call::GetDeviceCaps, 1, c.capability, false);
+    FailMatching plan({.call = Call::GetDeviceCaps, .detail = c.capability});
     const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
     METAFILEPICT m = sentinelPicture();
     {
