@@ -1,9 +1,39 @@
-# Installs the header, the libraries, a CMake package (find_package(ZEPCBR32)
-# with imported targets ZEPCBR32::zepcbr32 and ZEPCBR32::core) and a
-# pkg-config file.
+# Installs the header, the libraries, the tool, a CMake package
+# (find_package(ZEPCBR32) with imported targets ZEPCBR32::zepcbr32 and
+# ZEPCBR32::core) and pkg-config files.  The installed tree runs from any
+# prefix: every binary finds the libraries through an $ORIGIN-relative
+# runpath, without LD_LIBRARY_PATH or ldconfig.
 include(CMakePackageConfigHelpers)
 
 set(ZEP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZEPCBR32)
+
+# The relative path from an installed folder to the library folder.
+function(zep_path_to_libdir folder out)
+  file(RELATIVE_PATH path ${CMAKE_INSTALL_PREFIX}/${folder}
+       ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  if(path STREQUAL "")
+    set(path .)
+  endif()
+  set(${out} ${path} PARENT_SCOPE)
+endfunction()
+
+if(NOT WIN32)
+  zep_path_to_libdir(${CMAKE_INSTALL_BINDIR} zep_bin_to_lib)
+  foreach(target zepcbr32 zepgdi)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+  endforeach()
+  if(TARGET codabar)
+    set_target_properties(codabar PROPERTIES INSTALL_RPATH "$ORIGIN/${zep_bin_to_lib}")
+  endif()
+  # Every host that takes a metafile handle calls GetMetaFileBitsEx and
+  # DeleteMetaFile: the platform layer is part of the library's link
+  # interface.
+  if(TARGET zepgdi)
+    target_link_libraries(zepcbr32 INTERFACE zepgdi)
+  endif()
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/zepcbr32.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS zepcbr32 zepcbr32_core EXPORT ZEPCBR32Targets
@@ -20,9 +50,14 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZEPCBR32ConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/ZEPCBR32Config.cmake
   ${PROJECT_BINARY_DIR}/ZEPCBR32ConfigVersion.cmake DESTINATION ${ZEP_CMAKE_DIR})
 
-set(ZEP_PC_PLATFORM_LIBS "")
+# pkg-config files find their prefix from their own folder.
+file(RELATIVE_PATH ZEP_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+set(ZEP_PC_REQUIRES "")
 if(TARGET zepgdi)
-  set(ZEP_PC_PLATFORM_LIBS -lzepgdi)
+  set(ZEP_PC_REQUIRES zepgdi)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/zepgdi.pc.in ${PROJECT_BINARY_DIR}/zepgdi.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/zepgdi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zepcbr32.pc.in ${PROJECT_BINARY_DIR}/zepcbr32.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zepcbr32.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
