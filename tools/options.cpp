@@ -577,6 +577,13 @@ std::string usageText() {
   return out.str();
 }
 
+std::vector<OptionDoc> optionTable() {
+  std::vector<OptionDoc> table;
+  for (const OptionEntry& e : kOptions)
+    table.push_back({e.longName, e.shortName, e.argName, e.help, e.defaultText});
+  return table;
+}
+
 std::string usageHint() { return "Try 'codabar --help' for the options."; }
 
 std::string versionText() {

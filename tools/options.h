@@ -67,6 +67,18 @@ std::string usageText();
 std::string usageHint();
 std::string versionText();
 
+// One row of the option table, for the man page and completion generator:
+// a heading when longName is null (its text in help), a spelling listed with
+// its twin when help is null.
+struct OptionDoc {
+  const char* longName;
+  char shortName;       // 0: none
+  const char* argName;  // nullptr: a switch
+  const char* help;
+  const char* defaultText;  // nullptr: none shown
+};
+std::vector<OptionDoc> optionTable();
+
 // Parsers of single option values, exposed for the tests.
 bool parseColour(const std::string& text, bool allowTransparent, uint32_t* colourref);
 bool parseRatio(const std::string& text, int32_t* tenths);

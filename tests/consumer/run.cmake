@@ -27,6 +27,15 @@ if(tool)
   endif()
 endif()
 
+# The man page and the completion, where man and bash look for them.
+if(tool)
+  foreach(file share/man/man1/codabar.1 share/bash-completion/completions/codabar)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "the install has no ${file}")
+    endif()
+  endforeach()
+endif()
+
 # find_package(ZEPCBR32) and ZEPCBR32::zepcbr32 alone.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_C_FLAGS=-DZEP_CONSUMER_EXPECTED_CODE=${EXPECTED_CODE})

@@ -1,0 +1,187 @@
+// codabar-docgen: writes the codabar(1) man page or the bash completion of
+// codabar from the tool's option table, the one that --help prints, so that
+// neither can drift from the options the tool accepts.
+//
+//   codabar-docgen man FILE
+//   codabar-docgen bash-completion FILE
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace codabar {
+namespace {
+
+// Text for roff: backslashes doubled, hyphens as minus signs, and a line
+// never starting with a control character.
+std::string roff(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+std::string optionHead(const OptionDoc& o) {
+  std::string head;
+  if (o.shortName != 0) head += std::string("\\fB\\-") + o.shortName + "\\fR, ";
+  head += std::string("\\fB\\-\\-") + roff(o.longName) + "\\fR";
+  if (o.argName != nullptr) head += std::string("=\\fI") + roff(o.argName) + "\\fR";
+  return head;
+}
+
+std::string manPage() {
+  std::ostringstream out;
+  out << ".TH CODABAR 1 \"\" \"" << roff(versionText().substr(0, versionText().find(" (")))
+      << "\" \"User Commands\"\n"
+         ".SH NAME\n"
+         "codabar \\- draw Codabar bar code pictures as WMF, SVG, PDF or PNG files\n"
+         ".SH SYNOPSIS\n"
+         ".B codabar\n"
+         "[\\fIOPTIONS\\fR] \\fIMESSAGE\\fR\n"
+         ".br\n"
+         ".B codabar\n"
+         "[\\fIOPTIONS\\fR] \\fB\\-\\-batch\\fR \\fIFILE\\fR\n"
+         ".SH DESCRIPTION\n"
+         ".B codabar\n"
+         "draws the Codabar symbol of \\fIMESSAGE\\fR through the ZEPCBR32 library and writes\n"
+         "it as a Windows metafile (placeable WMF unless \\fB\\-\\-plain\\fR), an SVG or PDF\n"
+         "document or a PNG image.\n"
+         "\\fIMESSAGE\\fR starts and ends with one of A, B, C, D and has the characters\n"
+         "0\\-9 \\- $ : / . + between them, for example A40156B.\n"
+         "Lengths are in 0.01 mm, as in the library's record.\n"
+         "A file is written whole or not at all.\n"
+         ".SH OPTIONS\n";
+  for (const OptionDoc& o : optionTable()) {
+    if (o.longName == nullptr) {
+      std::string heading = o.help;
+      if (!heading.empty() && heading.back() == ':') heading.pop_back();
+      out << ".SS " << roff(heading) << "\n";
+      continue;
+    }
+    if (o.help == nullptr) continue;  // a spelling named in its twin's text
+    out << ".TP\n" << optionHead(o) << "\n" << roff(o.help);
+    if (o.defaultText != nullptr) out << " [default: " << roff(o.defaultText) << "]";
+    out << ".\n";
+  }
+  out << ".SH COLOURS\n"
+         "A colour is #RRGGBB, #RGB or one of the names black, white, red, lime, green,\n"
+         "blue, yellow, cyan, magenta, gray, silver, maroon, olive, navy, purple, teal,\n"
+         "orange; \\fB\\-\\-background\\fR also takes transparent.\n"
+         ".SH EXIT STATUS\n"
+         ".TP\n0\nevery picture was written.\n"
+         ".TP\n1\na request was refused or a file not written; a message names the option\n"
+         "to change.\n"
+         ".TP\n2\na usage error.\n"
+         ".SH EXAMPLES\n"
+         ".TP\n.B codabar A40156B\nwrites A40156B.wmf, a placeable metafile.\n"
+         ".TP\n.B codabar \\-o card.png \\-q \\-k \\-c \"City Library\" A40156B\n"
+         "a PNG at 300 dpi with quiet zones, a check character and a caption.\n"
+         ".TP\n.B codabar \\-\\-batch cards.txt \\-o 'out/card\\-{n}.svg'\n"
+         "one SVG file for each line of cards.txt.\n"
+         ".SH SEE ALSO\n"
+         "The README of ZEPCBR32 and its header zepcbr32.h.\n";
+  return out.str();
+}
+
+// Words a valued option completes to, by the name of its value.
+std::string valueWords(const std::string& argName) {
+  if (argName == "FORMAT") {
+    std::string words;
+    for (Format f : {Format::Wmf, Format::Svg, Format::Pdf, Format::Png}) {
+      if (!words.empty()) words += ' ';
+      words += formatExtension(f);
+    }
+    return words;
+  }
+  if (argName == "TURN") return "0 1 2 3 90 180 270";
+  return "";
+}
+
+std::string completion() {
+  std::string all, files, words, other;
+  for (const OptionDoc& o : optionTable()) {
+    if (o.longName == nullptr) continue;
+    std::vector<std::string> names{std::string("--") + o.longName};
+    if (o.shortName != 0) names.push_back(std::string("-") + o.shortName);
+    all += (all.empty() ? "" : " ") + names[0];
+    if (o.argName == nullptr) continue;
+    std::string pattern;
+    for (const std::string& n : names) pattern += (pattern.empty() ? "" : "|") + n;
+    const std::string arg = o.argName;
+    const std::string choices = valueWords(arg);
+    if (arg == "PATH" || arg == "FILE")
+      files += (files.empty() ? "" : "|") + pattern;
+    else if (!choices.empty())
+      words += "    " + pattern + ") COMPREPLY=($(compgen -W '" + choices + "' -- \"$cur\")) ;;\n";
+    else
+      other += (other.empty() ? "" : "|") + pattern;
+  }
+  std::ostringstream out;
+  out << "# bash completion for codabar, generated from its option table.\n"
+         "_codabar() {\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+         "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+         "  # --option=value arrives as three words: --option, = and the value.\n"
+         "  if [[ $cur == = ]]; then\n"
+         "    cur=\n"
+         "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
+         "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
+         "  fi\n"
+         "  COMPREPLY=()\n"
+         "  case $prev in\n";
+  if (!files.empty())
+    out << "    " << files
+        << ")\n"
+           "      compopt -o filenames 2>/dev/null\n"
+           "      COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "      return ;;\n";
+  out << words;
+  if (!other.empty()) out << "    " << other << ") return ;;\n";
+  out << "  esac\n"
+         "  if [[ $cur == -* ]]; then\n"
+         "    COMPREPLY=($(compgen -W '"
+      << all
+      << "' -- \"$cur\"))\n"
+         "  fi\n"
+         "}\n"
+         "complete -F _codabar codabar\n";
+  return out.str();
+}
+
+}  // namespace
+}  // namespace codabar
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: codabar-docgen man|bash-completion FILE\n");
+    return 2;
+  }
+  const std::string kind = argv[1];
+  std::string text;
+  if (kind == "man")
+    text = codabar::manPage();
+  else if (kind == "bash-completion")
+    text = codabar::completion();
+  else {
+    std::fprintf(stderr, "codabar-docgen: unknown output '%s'\n", argv[1]);
+    return 2;
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "codabar-docgen: cannot write '%s'\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
