@@ -40,23 +40,7 @@
 typedef HDC ZEPHDC;
 typedef HINSTANCE ZEPHINSTANCE;
 #else
-/* The platform layer declares the same handle types under the same guard. */
-#ifndef ZEP_HANDLE_TYPES_DEFINED
-#define ZEP_HANDLE_TYPES_DEFINED
-typedef uint32_t HGDIOBJ;  /* any platform-layer object */
-typedef HGDIOBJ HDC;       /* device or recording context */
-typedef HGDIOBJ HMETAFILE; /* closed metafile */
-#endif
-#ifndef ZEP_METAFILEPICT_DEFINED
-#define ZEP_METAFILEPICT_DEFINED
-/* The Windows picture record, 16 bytes. */
-typedef struct tagMETAFILEPICT {
-  int32_t mm;    /* mapping mode: 8, MM_ANISOTROPIC */
-  int32_t xExt;  /* picture width in 0.01 mm */
-  int32_t yExt;  /* picture height in 0.01 mm */
-  HMETAFILE hMF; /* the metafile, for CBO_HANDLE; 0 otherwise */
-} METAFILEPICT;
-#endif
+#include "zephandles.h"
 typedef HDC ZEPHDC;
 typedef uint32_t ZEPHINSTANCE;
 #endif

@@ -2,8 +2,10 @@
  * zepgdi.h - the native stand-in for the Windows system libraries.
  *
  * The metafile, device-context, object, text, global-memory, clipboard and
- * file calls that the bar code library makes, with the Windows names and
- * signatures, for builds that have no Windows API.  Every handle is a 32-bit
+ * file calls that the bar code library makes, with the Windows signatures,
+ * for builds that have no Windows API.  They are exported as ZepRectangle,
+ * ZepCreateFileA and so on; the Windows names are macros for them (the end
+ * of this header).  Every handle is a 32-bit
  * value; 0 is never a valid handle.  A zero, stale or wrong-kind handle makes
  * a call fail the way the Windows call reports failure (0, FALSE,
  * INVALID_HANDLE_VALUE); it never crashes.  All calls are thread-safe; the
@@ -41,6 +43,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zephandles.h"
+
 #if defined(__GNUC__)
 #define ZEPGDI_API __attribute__((visibility("default")))
 #else
@@ -66,14 +70,6 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 
-/* The bar code library's header declares the same handle types under the
-   same guard. */
-#ifndef ZEP_HANDLE_TYPES_DEFINED
-#define ZEP_HANDLE_TYPES_DEFINED
-typedef uint32_t HGDIOBJ;  /* any platform-layer object */
-typedef HGDIOBJ HDC;       /* device or recording context */
-typedef HGDIOBJ HMETAFILE; /* closed metafile */
-#endif
 typedef HGDIOBJ HPEN;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HFONT;
@@ -134,17 +130,6 @@ typedef struct tagLOGFONTA {
   BYTE lfPitchAndFamily;
   CHAR lfFaceName[LF_FACESIZE];
 } LOGFONTA;
-
-#ifndef ZEP_METAFILEPICT_DEFINED
-#define ZEP_METAFILEPICT_DEFINED
-/* The Windows picture record, 16 bytes. */
-typedef struct tagMETAFILEPICT {
-  int32_t mm;    /* mapping mode: 8, MM_ANISOTROPIC */
-  int32_t xExt;  /* picture width in 0.01 mm */
-  int32_t yExt;  /* picture height in 0.01 mm */
-  HMETAFILE hMF; /* the metafile, for CBO_HANDLE; 0 otherwise */
-} METAFILEPICT;
-#endif
 
 typedef struct tagSECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -314,143 +299,143 @@ extern "C" {
    creates (empties) the file at once, holds it open with no sharing and
    writes it whole at CloseMetaFile; 0 when the file cannot be created (a
    missing folder) or is held open. */
-ZEPGDI_API HDC CreateMetaFileA(LPCSTR pszFile);
+ZEPGDI_API HDC ZepCreateMetaFileA(LPCSTR pszFile);
 /* Ends the recording and gives its metafile.  The recording context is gone
    afterwards in every case.  0 when the metafile could not be completed: for
    a disk recording the file could not be written and is left empty. */
-ZEPGDI_API HMETAFILE CloseMetaFile(HDC hdc);
+ZEPGDI_API HMETAFILE ZepCloseMetaFile(HDC hdc);
 /* Releases the handle; a disk metafile's file stays. */
-ZEPGDI_API BOOL DeleteMetaFile(HMETAFILE hmf);
+ZEPGDI_API BOOL ZepDeleteMetaFile(HMETAFILE hmf);
 /* A metafile read from a disk file (no placeable header); 0 when the file
    is missing, held open without sharing, or not a valid metafile. */
-ZEPGDI_API HMETAFILE GetMetaFileA(LPCSTR lpName);
+ZEPGDI_API HMETAFILE ZepGetMetaFileA(LPCSTR lpName);
 /* The metafile's bytes: the size needed for lpData NULL, else the count
    copied (at most cbBuffer). */
-ZEPGDI_API UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData);
+ZEPGDI_API UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData);
 /* A metafile from bytes; 0 unless they begin with a valid header (type 1 or
    2, header size 9, version 0x0100 or 0x0300, mtSize within cbBuffer). */
-ZEPGDI_API HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
+ZEPGDI_API HMETAFILE ZepSetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
 /* Plays the records into a raster or vector device or into a recording.
    FALSE, with nothing played, when a record runs past the end, is shorter
    than its parameters or the EOF record is missing.  Unknown records are
    skipped.  Objects the metafile creates are deleted at the end and the
    context's pen, brush and font are selected back. */
-ZEPGDI_API BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf);
+ZEPGDI_API BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf);
 
 /* ---- Device contexts -------------------------------------------------- */
 
-ZEPGDI_API BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
-ZEPGDI_API BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
-ZEPGDI_API BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
-ZEPGDI_API BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+ZEPGDI_API BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+ZEPGDI_API BOOL ZepSetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+ZEPGDI_API BOOL ZepSetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+ZEPGDI_API BOOL ZepSetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 /* The previous mode (1 on a recording); 0 on failure. */
-ZEPGDI_API int SetMapMode(HDC hdc, int iMode);
+ZEPGDI_API int ZepSetMapMode(HDC hdc, int iMode);
 /* The new depth of saved states (>= 1; always 1 on a recording, as the
    Windows GDI answers there); 0 on failure. */
-ZEPGDI_API int SaveDC(HDC hdc);
+ZEPGDI_API int ZepSaveDC(HDC hdc);
 /* nSavedDC < 0: that many states back; > 0: the state SaveDC numbered so.
    A recording records any level and returns TRUE. */
-ZEPGDI_API BOOL RestoreDC(HDC hdc, int nSavedDC);
+ZEPGDI_API BOOL ZepRestoreDC(HDC hdc, int nSavedDC);
 /* HORZRES, VERTRES, HORZSIZE, VERTSIZE, LOGPIXELSX/Y, BITSPIXEL, PLANES,
    TECHNOLOGY; 0 for anything else and for recordings (except TECHNOLOGY). */
-ZEPGDI_API int GetDeviceCaps(HDC hdc, int index);
+ZEPGDI_API int ZepGetDeviceCaps(HDC hdc, int index);
 /* Releases a raster or vector device (a vector device writes its document
    now: FALSE when that fails) or discards a recording. */
-ZEPGDI_API BOOL DeleteDC(HDC hdc);
+ZEPGDI_API BOOL ZepDeleteDC(HDC hdc);
 
 /* Background and text state.  On a recording the setters return 1, as the
    Windows GDI does there; elsewhere the previous value. */
-ZEPGDI_API int SetBkMode(HDC hdc, int mode);
-ZEPGDI_API COLORREF SetBkColor(HDC hdc, COLORREF color);
-ZEPGDI_API COLORREF SetTextColor(HDC hdc, COLORREF color);
-ZEPGDI_API UINT SetTextAlign(HDC hdc, UINT align);
+ZEPGDI_API int ZepSetBkMode(HDC hdc, int mode);
+ZEPGDI_API COLORREF ZepSetBkColor(HDC hdc, COLORREF color);
+ZEPGDI_API COLORREF ZepSetTextColor(HDC hdc, COLORREF color);
+ZEPGDI_API UINT ZepSetTextAlign(HDC hdc, UINT align);
 
 /* ---- Objects ---------------------------------------------------------- */
 
 /* PS_SOLID to PS_INSIDEFRAME.  On a device every pen but PS_NULL draws a
    solid border inside the rectangle, at least one device unit wide. */
-ZEPGDI_API HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
+ZEPGDI_API HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color);
 /* BS_SOLID, BS_NULL, BS_HATCHED (drawn solid on a device). */
-ZEPGDI_API HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush);
-ZEPGDI_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
-ZEPGDI_API HGDIOBJ GetStockObject(int i);
+ZEPGDI_API HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush);
+ZEPGDI_API HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf);
+ZEPGDI_API HGDIOBJ ZepGetStockObject(int i);
 /* LOGPEN, LOGBRUSH or LOGFONTA of the object: the size for pv NULL, else
    the bytes written (at most c).  A face name is written up to its NUL; the
    bytes after it are left as they were, and a full LOGFONTA gets a NUL in
    its last byte. */
-ZEPGDI_API int GetObjectA(HANDLE h, int c, LPVOID pv);
+ZEPGDI_API int ZepGetObjectA(HANDLE h, int c, LPVOID pv);
 /* The previously selected object of that kind; 0 on failure. */
-ZEPGDI_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
+ZEPGDI_API HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h);
 /* A stock object stays (TRUE).  An object still selected somewhere is
    released once it is no longer selected (TRUE); until then GetObjectA still
    describes it, but it cannot be selected again.  Each recording that holds
    the object records META_DELETEOBJECT now, unless it has the object
    selected: then it records nothing and keeps the slot taken. */
-ZEPGDI_API BOOL DeleteObject(HGDIOBJ ho);
+ZEPGDI_API BOOL ZepDeleteObject(HGDIOBJ ho);
 
 /* ---- Drawing ---------------------------------------------------------- */
 
 /* On a device: fills the area between the corners (either order) with the
    brush, then the pen's border inside it.  A device pixel is painted when
    its centre lies inside: left and top edges in, right and bottom out. */
-ZEPGDI_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+ZEPGDI_API BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom);
 /* (x, y) is the top left (TA_LEFT) or top centre (TA_CENTER) of the text
    cell; TA_RIGHT, TA_BOTTOM and TA_BASELINE are drawn as TA_LEFT | TA_TOP,
    and no background is painted.  c from 0 to 32767 bytes. */
-ZEPGDI_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
+ZEPGDI_API BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 
 /* ---- Global memory ---------------------------------------------------- */
 
 /* A block of dwBytes, always zero-filled; every block is reached through
    GlobalLock, also one asked for as GMEM_FIXED.  0 above 0x7FFFFFFF bytes,
    the most a 32-bit Windows process can ask for. */
-ZEPGDI_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+ZEPGDI_API HGLOBAL ZepGlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 /* NULL for a block of 0 bytes. */
-ZEPGDI_API LPVOID GlobalLock(HGLOBAL hMem);
+ZEPGDI_API LPVOID ZepGlobalLock(HGLOBAL hMem);
 /* TRUE while the block stays locked. */
-ZEPGDI_API BOOL GlobalUnlock(HGLOBAL hMem);
-ZEPGDI_API SIZE_T GlobalSize(HGLOBAL hMem);
+ZEPGDI_API BOOL ZepGlobalUnlock(HGLOBAL hMem);
+ZEPGDI_API SIZE_T ZepGlobalSize(HGLOBAL hMem);
 /* NULL on success, the handle on failure. */
-ZEPGDI_API HGLOBAL GlobalFree(HGLOBAL hMem);
+ZEPGDI_API HGLOBAL ZepGlobalFree(HGLOBAL hMem);
 
 /* ---- Clipboard (process-wide) ----------------------------------------- */
 
 /* Fails while another thread has the clipboard open. */
-ZEPGDI_API BOOL OpenClipboard(HWND hWndNewOwner);
+ZEPGDI_API BOOL ZepOpenClipboard(HWND hWndNewOwner);
 /* Releases what the clipboard holds (for CF_METAFILEPICT the block and the
    metafile inside it); only while open. */
-ZEPGDI_API BOOL EmptyClipboard(void);
+ZEPGDI_API BOOL ZepEmptyClipboard(void);
 /* Takes ownership of a global block; only while open. */
-ZEPGDI_API HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+ZEPGDI_API HANDLE ZepSetClipboardData(UINT uFormat, HANDLE hMem);
 /* Only while open; the clipboard keeps ownership. */
-ZEPGDI_API HANDLE GetClipboardData(UINT uFormat);
-ZEPGDI_API BOOL IsClipboardFormatAvailable(UINT format);
-ZEPGDI_API BOOL CloseClipboard(void);
+ZEPGDI_API HANDLE ZepGetClipboardData(UINT uFormat);
+ZEPGDI_API BOOL ZepIsClipboardFormatAvailable(UINT format);
+ZEPGDI_API BOOL ZepCloseClipboard(void);
 
 /* ---- Rectangles ------------------------------------------------------- */
 
-ZEPGDI_API BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
+ZEPGDI_API BOOL ZepCopyRect(LPRECT lprcDst, const RECT* lprcSrc);
 
 /* ---- Files ------------------------------------------------------------ */
 
 /* Over POSIX.  No sharing (dwShareMode 0) holds the file exclusively: a
    second open of it, by this process or another that uses this layer,
    fails without changing it.  Names are passed to the system as given. */
-ZEPGDI_API HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                              LPSECURITY_ATTRIBUTES lpSecurityAttributes,
-                              DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
-                              HANDLE hTemplateFile);
-ZEPGDI_API BOOL CloseHandle(HANDLE hObject);
+ZEPGDI_API HANDLE ZepCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                 LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                 DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                                 HANDLE hTemplateFile);
+ZEPGDI_API BOOL ZepCloseHandle(HANDLE hObject);
 /* INVALID_FILE_SIZE on failure. */
-ZEPGDI_API DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
-ZEPGDI_API BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                         LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
-ZEPGDI_API BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
-                          LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+ZEPGDI_API DWORD ZepGetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+ZEPGDI_API BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                            LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+ZEPGDI_API BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                             LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 /* There are no short names: an existing file's or folder's short form is its
    own name.  Its length; the size needed (with the NUL) when cchBuffer is
    too small; 0 when it does not exist. */
-ZEPGDI_API DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
+ZEPGDI_API DWORD ZepGetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
 
 /* ---- Our own ---------------------------------------------------------- */
 
@@ -478,6 +463,63 @@ ZEPGDI_API void ZepClipboardReset(void);
 
 #ifdef __cplusplus
 }
+#endif
+
+/* ---- The Windows names ------------------------------------------------ */
+
+/* The library exports its calls under the prefix Zep only, so that a host's
+   own function named Rectangle or ReadFile never captures them.  Callers use
+   the Windows names, which stand for the prefixed calls; a host that defines
+   functions of those names itself defines ZEPGDI_NO_WINDOWS_NAMES before
+   including this header and calls the prefixed names. */
+#ifndef ZEPGDI_NO_WINDOWS_NAMES
+#define CreateMetaFileA ZepCreateMetaFileA
+#define CloseMetaFile ZepCloseMetaFile
+#define DeleteMetaFile ZepDeleteMetaFile
+#define GetMetaFileA ZepGetMetaFileA
+#define GetMetaFileBitsEx ZepGetMetaFileBitsEx
+#define SetMetaFileBitsEx ZepSetMetaFileBitsEx
+#define PlayMetaFile ZepPlayMetaFile
+#define SetWindowExtEx ZepSetWindowExtEx
+#define SetWindowOrgEx ZepSetWindowOrgEx
+#define SetViewportExtEx ZepSetViewportExtEx
+#define SetViewportOrgEx ZepSetViewportOrgEx
+#define SetMapMode ZepSetMapMode
+#define SaveDC ZepSaveDC
+#define RestoreDC ZepRestoreDC
+#define GetDeviceCaps ZepGetDeviceCaps
+#define DeleteDC ZepDeleteDC
+#define SetBkMode ZepSetBkMode
+#define SetBkColor ZepSetBkColor
+#define SetTextColor ZepSetTextColor
+#define SetTextAlign ZepSetTextAlign
+#define CreatePen ZepCreatePen
+#define CreateBrushIndirect ZepCreateBrushIndirect
+#define CreateFontIndirectA ZepCreateFontIndirectA
+#define GetStockObject ZepGetStockObject
+#define GetObjectA ZepGetObjectA
+#define SelectObject ZepSelectObject
+#define DeleteObject ZepDeleteObject
+#define Rectangle ZepRectangle
+#define TextOutA ZepTextOutA
+#define GlobalAlloc ZepGlobalAlloc
+#define GlobalLock ZepGlobalLock
+#define GlobalUnlock ZepGlobalUnlock
+#define GlobalSize ZepGlobalSize
+#define GlobalFree ZepGlobalFree
+#define OpenClipboard ZepOpenClipboard
+#define EmptyClipboard ZepEmptyClipboard
+#define SetClipboardData ZepSetClipboardData
+#define GetClipboardData ZepGetClipboardData
+#define IsClipboardFormatAvailable ZepIsClipboardFormatAvailable
+#define CloseClipboard ZepCloseClipboard
+#define CopyRect ZepCopyRect
+#define CreateFileA ZepCreateFileA
+#define CloseHandle ZepCloseHandle
+#define GetFileSize ZepGetFileSize
+#define ReadFile ZepReadFile
+#define WriteFile ZepWriteFile
+#define GetShortPathNameA ZepGetShortPathNameA
 #endif
 
 #endif /* ZEPGDI_H */

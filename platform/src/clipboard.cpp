@@ -62,7 +62,7 @@ using namespace zepgdi;
 
 extern "C" {
 
-BOOL OpenClipboard(HWND hWndNewOwner) {
+BOOL ZepOpenClipboard(HWND hWndNewOwner) {
   (void)hWndNewOwner;  // there are no windows; the opening thread owns it
   if (faultFor(Call::OpenClipboard)) return FALSE;
   Clipboard& c = clipboard();
@@ -73,7 +73,7 @@ BOOL OpenClipboard(HWND hWndNewOwner) {
   return TRUE;
 }
 
-BOOL EmptyClipboard(void) {
+BOOL ZepEmptyClipboard(void) {
   if (faultFor(Call::EmptyClipboard)) return FALSE;
   Clipboard& c = clipboard();
   std::lock_guard<std::mutex> guard(c.mutex);
@@ -82,7 +82,7 @@ BOOL EmptyClipboard(void) {
   return TRUE;
 }
 
-HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
+HANDLE ZepSetClipboardData(UINT uFormat, HANDLE hMem) {
   if (faultFor(Call::SetClipboardData, static_cast<int>(uFormat))) return 0;
   Clipboard& c = clipboard();
   std::lock_guard<std::mutex> guard(c.mutex);
@@ -97,7 +97,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
   return hMem;
 }
 
-HANDLE GetClipboardData(UINT uFormat) {
+HANDLE ZepGetClipboardData(UINT uFormat) {
   Clipboard& c = clipboard();
   std::lock_guard<std::mutex> guard(c.mutex);
   if (!c.openHere()) return 0;
@@ -105,13 +105,13 @@ HANDLE GetClipboardData(UINT uFormat) {
   return e != nullptr ? e->data : 0;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) {
+BOOL ZepIsClipboardFormatAvailable(UINT format) {
   Clipboard& c = clipboard();
   std::lock_guard<std::mutex> guard(c.mutex);
   return c.find(format) != nullptr ? TRUE : FALSE;
 }
 
-BOOL CloseClipboard(void) {
+BOOL ZepCloseClipboard(void) {
   Clipboard& c = clipboard();
   std::lock_guard<std::mutex> guard(c.mutex);
   if (!c.openHere()) return FALSE;

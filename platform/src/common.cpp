@@ -1,5 +1,5 @@
-// The byte buffer, the record writer, the holder lists of drawing objects
-// and the fault seam.
+// The byte buffer, the record writer and the holder lists of drawing
+// objects.
 #include <algorithm>
 #include <new>
 
@@ -107,28 +107,6 @@ void GdiObject::removeHolder(uint32_t recording) {
   }
   auto found = std::find(moreHolders.begin(), moreHolders.end(), recording);
   if (found != moreHolders.end()) moreHolders.erase(found);
-}
-
-// ---- Faults ------------------------------------------------------------------
-
-namespace {
-
-std::atomic<unsigned> g_calls[static_cast<int>(Call::Count)];
-
-}  // namespace
-
-std::atomic<FaultPlan*> g_faultPlan{nullptr};
-
-FaultPlan::~FaultPlan() = default;
-
-void installFaultPlan(FaultPlan* plan) {
-  for (auto& count : g_calls) count.store(0, std::memory_order_relaxed);
-  g_faultPlan.store(plan, std::memory_order_release);
-}
-
-bool askFaultPlan(FaultPlan* plan, Call call, int detail) {
-  const unsigned nth = g_calls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed) + 1;
-  return plan->shouldFail(call, nth, detail);
 }
 
 }  // namespace zepgdi

@@ -323,30 +323,30 @@ using namespace zepgdi;
 
 extern "C" {
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   if (faultFor(Call::SelectObject)) return 0;
   GdiObject* o = usable(h);
   if (o == nullptr) return 0;
   return selectInto(hdc, o);
 }
 
-BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
   return setPair(hdc, kMetaSetWindowExt, true, false, x, y, lpsz);
 }
 
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+BOOL ZepSetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return setPair(hdc, kMetaSetWindowOrg, false, false, x, y, lppt);
 }
 
-BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+BOOL ZepSetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
   return setPair(hdc, kMetaSetViewportExt, true, true, x, y, lpsz);
 }
 
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+BOOL ZepSetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return setPair(hdc, kMetaSetViewportOrg, false, true, x, y, lppt);
 }
 
-int SetMapMode(HDC hdc, int iMode) {
+int ZepSetMapMode(HDC hdc, int iMode) {
   if (iMode < MM_TEXT || iMode > MM_ANISOTROPIC) return 0;
   DcLock dc(hdc);
   if (!dc) return 0;
@@ -365,7 +365,7 @@ int SetMapMode(HDC hdc, int iMode) {
   return 1;
 }
 
-int SaveDC(HDC hdc) {
+int ZepSaveDC(HDC hdc) {
   if (faultFor(Call::SaveDC)) return 0;
   DcLock dc(hdc);
   if (!dc) return 0;
@@ -382,7 +382,7 @@ int SaveDC(HDC hdc) {
   return record(*dc, kMetaSaveDc, 0) != nullptr ? 1 : 0;
 }
 
-BOOL RestoreDC(HDC hdc, int nSavedDC) {
+BOOL ZepRestoreDC(HDC hdc, int nSavedDC) {
   ReleaseList released;
   {
     DcLock dc(hdc);
@@ -409,7 +409,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
   return TRUE;
 }
 
-int GetDeviceCaps(HDC hdc, int index) {
+int ZepGetDeviceCaps(HDC hdc, int index) {
   if (faultFor(Call::GetDeviceCaps, index)) return 0;
   DcLock dc(hdc);
   if (!dc) return 0;
@@ -438,7 +438,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
-BOOL DeleteDC(HDC hdc) {
+BOOL ZepDeleteDC(HDC hdc) {
   ReleaseList released;
   bool ok = true;
   Dc* d = nullptr;
@@ -455,24 +455,24 @@ BOOL DeleteDC(HDC hdc) {
   return ok ? TRUE : FALSE;
 }
 
-int SetBkMode(HDC hdc, int mode) {
+int ZepSetBkMode(HDC hdc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
   return setState<int>(hdc, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), &DcState::bkMode, 0);
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
+COLORREF ZepSetBkColor(HDC hdc, COLORREF color) {
   return setState<COLORREF>(hdc, kMetaSetBkColor, 2, color, &DcState::bkColor, CLR_INVALID);
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
+COLORREF ZepSetTextColor(HDC hdc, COLORREF color) {
   return setState<COLORREF>(hdc, kMetaSetTextColor, 2, color, &DcState::textColor, CLR_INVALID);
 }
 
-UINT SetTextAlign(HDC hdc, UINT align) {
+UINT ZepSetTextAlign(HDC hdc, UINT align) {
   return setState<UINT>(hdc, kMetaSetTextAlign, 2, align, &DcState::textAlign, GDI_ERROR);
 }
 
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (Dc* d = tryLockRecording(hdc)) {
     uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
     if (p != nullptr) putRectangle(p, left, top, right, bottom);
@@ -482,7 +482,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return rectangleAnywhere(hdc, left, top, right, bottom);
 }
 
-BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (c >= 0 && c <= kShortText && (c == 0 || lpString != nullptr)) {
     if (Dc* d = tryLockRecording(hdc)) {
       const uint32_t count = static_cast<uint32_t>(c);
@@ -495,7 +495,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   return textOutAnywhere(hdc, x, y, lpString, c);
 }
 
-BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
+BOOL ZepCopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
   if (lprcDst == nullptr || lprcSrc == nullptr) return FALSE;
   *lprcDst = *lprcSrc;
   return TRUE;

@@ -71,7 +71,9 @@ class DcLock {
 // for the lock and tells the cases apart.  It makes no calls, so the short
 // path saves no registers.
 inline Dc* tryLockRecording(HDC h) {
+#ifdef ZEP_FAULTS
   if (g_faultPlan.load(std::memory_order_relaxed) != nullptr) return nullptr;
+#endif
   Object* o = slotObject(h);
   // Recordings are never reused as devices: the kind settles the type.
   if (o == nullptr || o->kind != Kind::Recording) return nullptr;

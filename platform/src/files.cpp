@@ -66,9 +66,9 @@ using namespace zepgdi;
 
 extern "C" {
 
-HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
-                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
+HANDLE ZepCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
   (void)lpSecurityAttributes;
   (void)dwFlagsAndAttributes;
   (void)hTemplateFile;
@@ -103,7 +103,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return f->handle;
 }
 
-BOOL CloseHandle(HANDLE hObject) {
+BOOL ZepCloseHandle(HANDLE hObject) {
   File* f = file(hObject);
   if (f == nullptr) return FALSE;
   const int fd = f->fd.exchange(-1, std::memory_order_acq_rel);
@@ -113,7 +113,7 @@ BOOL CloseHandle(HANDLE hObject) {
   return TRUE;
 }
 
-DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+DWORD ZepGetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   if (faultFor(Call::GetFileSize)) return INVALID_FILE_SIZE;
   File* f = file(hFile);
   struct stat st;
@@ -125,8 +125,8 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   return static_cast<DWORD>(size);
 }
 
-BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                 LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
   if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
   File* f = file(hFile);
@@ -144,8 +144,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   return TRUE;
 }
 
-BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
-               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                  LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
   File* f = file(hFile);
@@ -165,7 +165,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   return TRUE;
 }
 
-DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
+DWORD ZepGetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
   if (faultFor(Call::GetShortPathNameA)) return 0;
   if (lpszLongPath == nullptr) return 0;
   struct stat st;

@@ -373,13 +373,17 @@ bool freeGlobal(HGLOBAL h);  // false for a handle that is no block
 
 // ---- Faults -------------------------------------------------------------
 
+// True when the installed plan makes this call fail.  Only the test build
+// has a plan; in the shipped library no call asks.
+#ifdef ZEP_FAULTS
 extern std::atomic<FaultPlan*> g_faultPlan;
 bool askFaultPlan(FaultPlan* plan, Call call, int detail);
-
-// True when the installed plan makes this call fail.
 inline bool faultFor(Call call, int detail = 0) {
   FaultPlan* plan = g_faultPlan.load(std::memory_order_acquire);
   return plan != nullptr && askFaultPlan(plan, call, detail);
 }
+#else
+constexpr bool faultFor(Call /*call*/, int /*detail*/ = 0) { return false; }
+#endif
 
 }  // namespace zepgdi

@@ -31,7 +31,7 @@ using namespace zepgdi;
 
 extern "C" {
 
-HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+HGLOBAL ZepGlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   (void)uFlags;  // every block is movable and zero-filled
   if (faultFor(Call::GlobalAlloc, dwBytes > INT32_MAX ? INT32_MAX : static_cast<int>(dwBytes))) {
     return 0;
@@ -52,7 +52,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   return b->handle;
 }
 
-LPVOID GlobalLock(HGLOBAL hMem) {
+LPVOID ZepGlobalLock(HGLOBAL hMem) {
   if (faultFor(Call::GlobalLock)) return nullptr;
   GlobalBlock* b = block(hMem);
   if (b == nullptr || b->size == 0) return nullptr;
@@ -63,7 +63,7 @@ LPVOID GlobalLock(HGLOBAL hMem) {
   return b->data.get();
 }
 
-BOOL GlobalUnlock(HGLOBAL hMem) {
+BOOL ZepGlobalUnlock(HGLOBAL hMem) {
   GlobalBlock* b = block(hMem);
   if (b == nullptr) return FALSE;
   int locks = b->locks.load(std::memory_order_relaxed);
@@ -73,12 +73,12 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
   return locks > 1 ? TRUE : FALSE;
 }
 
-SIZE_T GlobalSize(HGLOBAL hMem) {
+SIZE_T ZepGlobalSize(HGLOBAL hMem) {
   GlobalBlock* b = block(hMem);
   return b != nullptr ? b->size : 0;
 }
 
-HGLOBAL GlobalFree(HGLOBAL hMem) {
+HGLOBAL ZepGlobalFree(HGLOBAL hMem) {
   if (hMem == 0) return 0;
   return freeGlobal(hMem) ? 0 : hMem;
 }

@@ -110,7 +110,7 @@ using namespace zepgdi;
 
 extern "C" {
 
-BOOL DeleteMetaFile(HMETAFILE hmf) {
+BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
   if (m == nullptr) return FALSE;
   if (m->deletePending.exchange(true, std::memory_order_seq_cst)) return FALSE;
@@ -118,7 +118,7 @@ BOOL DeleteMetaFile(HMETAFILE hmf) {
   return TRUE;
 }
 
-UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
+UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
   Metafile* m = takeMetafile(hMF);
   if (m == nullptr) return 0;
   const size_t size = m->bytes.size();
@@ -132,12 +132,12 @@ UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
   return result;
 }
 
-HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData) {
+HMETAFILE ZepSetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData) {
   if (faultFor(Call::SetMetaFileBitsEx)) return 0;
   return newMetafile(lpData, cbBuffer);
 }
 
-HMETAFILE GetMetaFileA(LPCSTR lpName) {
+HMETAFILE ZepGetMetaFileA(LPCSTR lpName) {
   if (faultFor(Call::GetMetaFileA)) return 0;
   if (lpName == nullptr) return 0;
   std::vector<uint8_t> bytes;

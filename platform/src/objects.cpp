@@ -79,7 +79,7 @@ using namespace zepgdi;
 
 extern "C" {
 
-HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {
+HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
   if (faultFor(Call::CreatePen)) return 0;
   if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return 0;
   GdiObject* o = newGdiObject(Kind::Pen);
@@ -89,7 +89,7 @@ HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {
   return o->handle;
 }
 
-HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) {
+HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
   if (faultFor(Call::CreateBrushIndirect)) return 0;
   if (plbrush == nullptr) return 0;
   if (plbrush->lbStyle != BS_SOLID && plbrush->lbStyle != BS_NULL &&
@@ -103,7 +103,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) {
   return o->handle;
 }
 
-HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
+HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
   if (faultFor(Call::CreateFontIndirectA)) return 0;
   if (lplf == nullptr) return 0;
   GdiObject* o = newGdiObject(Kind::Font);
@@ -113,12 +113,12 @@ HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
   return o->handle;
 }
 
-HGDIOBJ GetStockObject(int i) {
+HGDIOBJ ZepGetStockObject(int i) {
   GdiObject* o = stockObject(i);
   return o != nullptr ? o->handle.load() : 0;
 }
 
-int GetObjectA(HANDLE h, int c, LPVOID pv) {
+int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
   // An object deleted while still selected is described until it goes.
   GdiObject* o = lookupGdi(h);
@@ -150,7 +150,7 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
   return static_cast<int>(n);
 }
 
-BOOL DeleteObject(HGDIOBJ ho) {
+BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
   if (o == nullptr) return FALSE;
   if (o->stock) return TRUE;

@@ -230,7 +230,7 @@ class Player {
 
 using namespace zepgdi;
 
-extern "C" BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf) {
+extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
   if (faultFor(Call::PlayMetaFile)) return FALSE;
   Metafile* m = takeMetafile(hmf);
   if (m == nullptr) return FALSE;

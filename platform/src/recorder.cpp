@@ -173,7 +173,7 @@ using namespace zepgdi;
 
 extern "C" {
 
-HDC CreateMetaFileA(LPCSTR pszFile) {
+HDC ZepCreateMetaFileA(LPCSTR pszFile) {
   if (faultFor(Call::CreateMetaFileA)) return 0;
   int fd = -1;
   if (pszFile != nullptr) {
@@ -201,7 +201,7 @@ HDC CreateMetaFileA(LPCSTR pszFile) {
   return d->handle;
 }
 
-HMETAFILE CloseMetaFile(HDC hdc) {
+HMETAFILE ZepCloseMetaFile(HDC hdc) {
   if (lookup<Dc>(hdc, Kind::Recording) == nullptr) return 0;
   ReleaseList released;
   HMETAFILE result = 0;

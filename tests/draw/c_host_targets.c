@@ -122,6 +122,12 @@ int main(void) {
   }
   rmdir(folder);
   expect(ZepCountLiveObjects(ZEP_OBJ_ANY) == 0, "no object left alive", -1);
+#ifdef ZEP_HOST_WINDOWS_NAMES
+  {
+    extern int zep_host_calls;
+    expect(zep_host_calls == 0, "the library never called the host's own functions", -1);
+  }
+#endif
   if (failures == 0) printf("every target delivers the device's picture\n");
   return failures == 0 ? 0 : 1;
 }

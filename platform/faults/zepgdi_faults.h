@@ -1,6 +1,8 @@
 // Test seam of the platform layer: a plan that makes chosen calls fail the
-// way the real calls fail.  There is one installation point; every call
-// that can fail asks the installed plan, and nothing else changes the
+// way the real calls fail.  Only the test build of the layer (the zepgdi_faults
+// library, compiled with ZEP_FAULTS) has the seam; the shipped library has
+// neither the plan nor the checks.  There is one installation point; every
+// call that can fail asks the installed plan, and nothing else changes the
 // layer's behaviour.  Install and remove a plan while no other thread is
 // inside the layer.
 #pragma once
