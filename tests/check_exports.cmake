@@ -1,8 +1,10 @@
 # Fails unless LIBRARY's dynamic symbol table defines exactly the symbols its
 # version script VERSION_SCRIPT makes global: every C name listed there, and
 # no other function or object except C++ symbols that match one of the
-# script's extern "C++" patterns.  With EXPECTED, the script must list
-# exactly those C names.
+# script's extern "C++" patterns.  With PREFIXED_ONLY, the script may list
+# only LIBMAIN, ZEPCODABAR and names with our prefix (Zep, zep_), and no C++
+# symbol.  Every name of REQUIRED must be listed.
+cmake_minimum_required(VERSION 3.16)
 find_program(NM nm REQUIRED)
 file(READ ${VERSION_SCRIPT} script)
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" script "${script}")
@@ -45,13 +47,19 @@ list(SORT listed)
 if(listed STREQUAL "")
   message(FATAL_ERROR "${VERSION_SCRIPT} lists no symbol")
 endif()
-if(DEFINED EXPECTED)
-  list(SORT EXPECTED)
-  if(NOT listed STREQUAL EXPECTED OR cxx_patterns)
-    message(FATAL_ERROR "${VERSION_SCRIPT} lists '${listed}' and '${cxx_patterns}', "
-                        "expected exactly '${EXPECTED}'")
+if(PREFIXED_ONLY)
+  set(foreign ${listed})
+  list(FILTER foreign EXCLUDE REGEX "^(LIBMAIN|ZEPCODABAR|Zep[A-Z].*|zep_.*)$")
+  if(foreign OR cxx_patterns)
+    message(FATAL_ERROR "${VERSION_SCRIPT} lists names without our prefix: '${foreign}' "
+                        "'${cxx_patterns}'")
   endif()
 endif()
+foreach(name IN LISTS REQUIRED)
+  if(NOT name IN_LIST listed)
+    message(FATAL_ERROR "${VERSION_SCRIPT} does not list ${name}")
+  endif()
+endforeach()
 
 # The defined functions and objects, raw and demangled (same order).
 macro(symbols out)

@@ -1,0 +1,283 @@
+"""Codabar bar code pictures from ZEPCBR32, in pure Python over its C ABI.
+
+    import zepcbr32
+    wmf = zepcbr32.codabar("A40156B", caption="City Library", quiet_zone=True)
+
+codabar() takes the options of the codabar tool, under the same names (with
+underscores for hyphens) and in the same units: lengths in 0.01 mm, the
+ratio as 2.0 to 3.0 or in tenths, colours as #RRGGBB, #RGB or a name, the
+orientation in quarter turns or degrees.  It returns the picture's bytes.  A
+request the library refuses raises Refused, a ValueError whose text explains
+the refusal and whose code is the library's result code.
+
+Params is the raw 564-byte record for callers who need every field, and
+calls ZEPCODABAR with any output target.
+"""
+
+import ctypes
+import os
+import tempfile
+
+from . import _native
+from ._native import *  # noqa: F401,F403  the constants of zepcbr32.h
+from ._native import BARCODEPARAMS, METAFILEPICT
+
+__all__ = ["codabar", "Params", "Picture", "Refused", "FORMATS", "metafile_bits", "delete_metafile"]
+
+FORMATS = ("wmf",)
+
+_COLOURS = {
+    "black": 0x000000, "white": 0xFFFFFF, "red": 0xFF0000, "lime": 0x00FF00,
+    "green": 0x008000, "blue": 0x0000FF, "yellow": 0xFFFF00, "cyan": 0x00FFFF,
+    "aqua": 0x00FFFF, "magenta": 0xFF00FF, "fuchsia": 0xFF00FF, "gray": 0x808080,
+    "grey": 0x808080, "silver": 0xC0C0C0, "maroon": 0x800000, "olive": 0x808000,
+    "navy": 0x000080, "purple": 0x800080, "teal": 0x008080, "orange": 0xFFA500,
+}  # fmt: skip
+
+_TRANSPARENT = 0xFFFFFFFF
+_MESSAGE = BARCODEPARAMS.achMsg.size
+_CAPTION = BARCODEPARAMS.achCaption.size
+
+
+class Refused(ValueError):
+    """A request the library refused: code is its result code."""
+
+    def __init__(self, code, explanation):
+        super().__init__(explanation)
+        self.code = code
+
+
+def _colour(option, value, allow_transparent=False):
+    """A COLORREF (0x00BBGGRR) from #RRGGBB, #RGB, a name or an (r, g, b) tuple."""
+    if isinstance(value, tuple) and len(value) == 3 and all(
+        isinstance(c, int) and 0 <= c <= 255 for c in value
+    ):
+        red, green, blue = value
+        return red | green << 8 | blue << 16
+    if isinstance(value, str):
+        text = value.lower()
+        if text == "transparent" and allow_transparent:
+            return _TRANSPARENT
+        rgb = _COLOURS.get(text)
+        digits = text[1:]
+        if rgb is None and text.startswith("#") and len(digits) in (3, 6):
+            if all(c in "0123456789abcdef" for c in digits):
+                rgb = int(digits if len(digits) == 6 else "".join(c * 2 for c in digits), 16)
+        if rgb is not None:
+            return (rgb >> 16) | (rgb & 0x00FF00) | (rgb & 0xFF) << 16
+    raise ValueError(f"{option}: {value!r} is not a colour (#RRGGBB, #RGB, a name or (r, g, b))")
+
+
+def _ratio(value):
+    """The record's tenths: an int is tenths (25), a float the ratio (2.5), as
+    the tool takes them."""
+    if isinstance(value, int) and not isinstance(value, bool):
+        return _integer("ratio", value)
+    if not isinstance(value, float):
+        raise ValueError(f"ratio: {value!r} is not a number")
+    tenths = round(value * 10)
+    if abs(tenths - value * 10) > 1e-6 or not -(2**31) <= tenths < 2**31:
+        raise ValueError(f"ratio: {value!r} is not a ratio with one decimal, such as 2.5")
+    return tenths
+
+
+def _orientation(value):
+    turns = {0: 0, 1: 1, 2: 2, 3: 3, 90: 1, 180: 2, 270: 3}
+    if isinstance(value, bool) or value not in turns:
+        raise ValueError(f"orient: {value!r} is not 0 to 3 or 0, 90, 180, 270")
+    return turns[value]
+
+
+def _integer(option, value):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise ValueError(f"{option}: {value!r} is not a whole number")
+    if not -(2**31) <= value < 2**31:
+        raise ValueError(f"{option}: {value} is out of range")
+    return value
+
+
+def _text(option, value, encoding):
+    if isinstance(value, (bytes, bytearray)):
+        return bytes(value)
+    if not isinstance(value, str):
+        raise ValueError(f"{option}: {value!r} is not text")
+    try:
+        return value.encode(encoding)
+    except UnicodeEncodeError as e:
+        raise ValueError(
+            f"{option}: {value[e.start]!r} at position {e.start + 1} is not in {encoding}"
+        ) from None
+
+
+class Picture:
+    """What ZEPCODABAR returned: the result code and the picture record."""
+
+    def __init__(self, code, record):
+        self.code = code
+        self.record = record
+
+    @property
+    def ok(self):
+        return self.code == CBE_OK  # noqa: F405
+
+    def __repr__(self):
+        r = self.record
+        return f"Picture(code={self.code}, mm={r.mm}, xExt={r.xExt}, yExt={r.yExt}, hMF={r.hMF})"
+
+
+class Params(BARCODEPARAMS):
+    """The raw BARCODEPARAMS record.
+
+    Params.from_options(message, **options) fills it as codabar() does;
+    bytes(params) is the record as the library reads it; call() hands it to
+    ZEPCODABAR with whatever target lOutput names.
+    """
+
+    @classmethod
+    def from_options(
+        cls,
+        message,
+        *,
+        format="wmf",
+        caption=None,
+        narrow=33,
+        ratio=2.5,
+        reduce=0,
+        height=2540,
+        check=False,
+        show_check=False,
+        quiet_zone=False,
+        bearer=False,
+        orient=0,
+        bar_colour="black",
+        background="white",
+        caption_below=False,
+        no_text=False,
+        text_above=False,
+        font="Arial",
+        font_size=10,
+        auto_font=False,
+        bold=False,
+        italic=False,
+        underline=False,
+        strikeout=False,
+        text_colour="black",
+        dpi=None,
+        dpi_y=None,
+        no_snap=False,
+        plain=False,
+    ):
+        p = cls()
+        text = _text("message", message, "ascii")
+        # A text longer than its field goes with a length one past the limit,
+        # so that the library refuses it rather than cutting it short.
+        p.lMsgLen = min(len(text), _MESSAGE + 1)
+        ctypes.memmove(ctypes.addressof(p) + BARCODEPARAMS.achMsg.offset, text, min(len(text), _MESSAGE))
+        if caption is not None:
+            text = _text("caption", caption, "cp1252")
+            p.lCaptionLen = min(len(text), _CAPTION + 1)
+            at = ctypes.addressof(p) + BARCODEPARAMS.achCaption.offset
+            ctypes.memmove(at, text, min(len(text), _CAPTION))
+        face = _text("font", font, "cp1252")
+        if len(face) >= BARCODEPARAMS.achFont.size or b"\0" in face:
+            raise ValueError(f"font: the face name {font!r} is longer than 31 bytes")
+        p.achFont = face
+        p.lNarrow = _integer("narrow", narrow)
+        p.lReduce = _integer("reduce", reduce)
+        p.lHeight = _integer("height", height)
+        p.lRatio = _ratio(ratio)
+        p.lPoints = _integer("font_size", font_size)
+        p.lOrient = _orientation(orient)
+        p.crBar = _colour("bar_colour", bar_colour)
+        p.crBack = _colour("background", background, allow_transparent=True)
+        p.crText = _colour("text_colour", text_colour)
+        switches = {
+            CBF_CHECKCHAR: check,  # noqa: F405
+            CBF_SHOWCHECK: show_check,  # noqa: F405
+            CBF_QUIETZONE: quiet_zone,  # noqa: F405
+            CBF_BEARER: bearer,  # noqa: F405
+            CBF_CAPTIONBELOW: caption_below,  # noqa: F405
+            CBF_NOTEXT: no_text,  # noqa: F405
+            CBF_TEXTABOVE: text_above,  # noqa: F405
+            CBF_AUTOFONT: auto_font,  # noqa: F405
+            CBF_BOLD: bold,  # noqa: F405
+            CBF_ITALIC: italic,  # noqa: F405
+            CBF_UNDERLINE: underline,  # noqa: F405
+            CBF_STRIKEOUT: strikeout,  # noqa: F405
+        }
+        for bit, on in switches.items():
+            if on:
+                p.lFlags |= bit
+        if format not in FORMATS:
+            raise ValueError(f"format: {format!r} is not one of {', '.join(FORMATS)}")
+        if plain and format != "wmf":
+            raise ValueError("plain applies to WMF output only")
+        if format == "wmf" and not plain:
+            p.lFlags |= CBF_PLACEABLE  # noqa: F405
+        # As in the tool: PNG snaps to its own resolution (300 dpi unless
+        # given), every other format only when a resolution is given.
+        if not no_snap and (format == "png" or dpi is not None or dpi_y is not None):
+            x = _integer("dpi", 300 if dpi is None else dpi)
+            y = _integer("dpi_y", x if dpi_y is None else dpi_y)
+            p.lFlags |= CBF_DEVICESNAP  # noqa: F405
+            p.lDpiX, p.lDpiY = x, y
+        return p
+
+    def call(self, picture=None):
+        """ZEPCODABAR on this record and a METAFILEPICT (a new one unless
+        given), with the target that lOutput names.  Returns a Picture; for
+        CBO_HANDLE the caller owns picture.record.hMF (metafile_bits,
+        delete_metafile)."""
+        library = _native.libraries.get()[0]
+        record = picture if picture is not None else METAFILEPICT()
+        code = library.ZEPCODABAR(ctypes.byref(self), ctypes.byref(record))
+        return Picture(code, record)
+
+    def explain(self, code):
+        """Why the library refused this record with code."""
+        name = _native.RESULT_NAMES.get(code, "an unknown code")
+        return f"the library refused the request: result code {code} ({name})"
+
+
+def metafile_bits(handle):
+    """The bytes of a metafile handle (GetMetaFileBitsEx)."""
+    bits = _native.platform_function(
+        ["ZepGetMetaFileBitsEx"], ctypes.c_uint, [ctypes.c_uint32, ctypes.c_uint, ctypes.c_void_p]
+    )
+    size = bits(handle, 0, None)
+    if size == 0:
+        raise ValueError(f"{handle} is not a metafile handle")
+    buffer = ctypes.create_string_buffer(size)
+    if bits(handle, size, buffer) != size:
+        raise OSError("the metafile's bytes could not be copied")
+    return buffer.raw
+
+
+def delete_metafile(handle):
+    """Frees a metafile handle (DeleteMetaFile)."""
+    delete = _native.platform_function(["ZepDeleteMetaFile"], ctypes.c_int, [ctypes.c_uint32])
+    if not delete(handle):
+        raise ValueError(f"{handle} is not a metafile handle")
+
+
+def codabar(message, *, format="wmf", caption=None, **options):
+    """The picture of message as bytes: a placeable WMF unless plain=True.
+
+    Every keyword of Params.from_options is accepted.  Raises Refused (a
+    ValueError) when the library refuses the request, and ValueError for an
+    option value that is not one at all.
+    """
+    params = Params.from_options(message, format=format, caption=caption, **options)
+    # The library's own disk output writes the WMF, placeable header and
+    # all, as the tool does.
+    with tempfile.TemporaryDirectory(prefix="zepcbr32-") as folder:
+        path = os.path.join(folder, "picture.wmf").encode()
+        if len(path) >= BARCODEPARAMS.achFile.size:
+            raise OSError("the temporary folder's path is too long for the record")
+        params.lOutput = CBO_FILE  # noqa: F405
+        params.achFile = path
+        result = params.call()
+        if not result.ok:
+            raise Refused(result.code, params.explain(result.code))
+        with open(path, "rb") as picture:
+            return picture.read()

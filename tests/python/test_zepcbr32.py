@@ -1,0 +1,288 @@
+"""The Python module against the library of the build tree."""
+
+import ctypes
+import os
+import struct
+import subprocess
+
+import pytest
+
+import zepcbr32
+
+TOOL = os.environ.get("ZEPCBR32_CODABAR")
+PLACEABLE_KEY = bytes.fromhex("d7cdc69a")
+
+
+def metafile_header(data):
+    """mtType, mtHeaderSize, mtSize (words) of a metafile's 18-byte header."""
+    kind, header_words, _version, size_words = struct.unpack_from("<HHHI", data)
+    return kind, header_words, size_words
+
+
+def placeable_frame(data):
+    """The placeable header's bounding box (width, height) and units per inch,
+    after checking its checksum (XOR of its first ten words)."""
+    words = struct.unpack_from("<11H", data)
+    checksum = 0
+    for word in words[:10]:
+        checksum ^= word
+    assert checksum == words[10], "placeable header checksum"
+    left, top, right, bottom, inch = struct.unpack_from("<hhhhH", data, 6)
+    return right - left, bottom - top, inch
+
+
+def handle_picture(message="A1234B", **options):
+    """The frame and the bytes of the same request through CBO_HANDLE."""
+    params = zepcbr32.Params.from_options(message, **options)
+    params.lOutput = zepcbr32.CBO_HANDLE
+    result = params.call()
+    assert result.code == zepcbr32.CBE_OK
+    try:
+        return result.record, zepcbr32.metafile_bits(result.record.hMF)
+    finally:
+        zepcbr32.delete_metafile(result.record.hMF)
+
+
+# ---- Formats --------------------------------------------------------------
+
+
+def test_default_is_a_placeable_metafile_of_the_frame():
+    data = zepcbr32.codabar("A1234B")
+    assert data[:4] == PLACEABLE_KEY
+    record, _ = handle_picture("A1234B")
+    # The placeable header's box is the picture frame at 2540 units per inch
+    # (0.01 mm); the metafile after it is exactly as long as it says.
+    assert placeable_frame(data) == (record.xExt, record.yExt, 2540)
+    kind, header_words, size_words = metafile_header(data[22:])
+    assert (header_words, 2 * size_words) == (9, len(data) - 22)
+
+
+def test_plain_is_the_placeable_file_without_its_header():
+    placeable = zepcbr32.codabar("A1234B", caption="x")
+    plain = zepcbr32.codabar("A1234B", caption="x", plain=True)
+    assert plain[:4] != PLACEABLE_KEY
+    assert metafile_header(plain)[1:] == (9, len(plain) // 2)
+    # The records are the handle's records: only mtType (memory or disk) and
+    # the header in front differ.
+    _, bits = handle_picture("A1234B", caption="x")
+    assert plain[2:] == bits[2:]
+    assert placeable[22:] == plain
+
+
+@pytest.mark.parametrize("fmt", ["gif", "WMF ", ""])
+def test_unknown_formats_are_refused(fmt):
+    with pytest.raises(ValueError, match="format"):
+        zepcbr32.codabar("A1B", format=fmt)
+
+
+def test_plain_applies_to_wmf_only():
+    for fmt in zepcbr32.FORMATS:
+        if fmt != "wmf":
+            with pytest.raises(ValueError, match="plain"):
+                zepcbr32.codabar("A1B", format=fmt, plain=True)
+
+
+# ---- Options: each keyword lands in its field, in the tool's units --------
+
+OPTION_ROWS = [
+    # keywords, field, expected value, why
+    (dict(narrow=40), "lNarrow", 40, "narrow is 0.01 mm as in the record"),
+    (dict(ratio=2.2), "lRatio", 22, "a float ratio becomes tenths"),
+    (dict(ratio=30), "lRatio", 30, "an int ratio is already tenths"),
+    (dict(reduce=-15), "lReduce", -15, "a negative reduction widens"),
+    (dict(height=1500), "lHeight", 1500, "height in 0.01 mm"),
+    (dict(orient=90), "lOrient", 1, "degrees become quarter turns"),
+    (dict(orient=3), "lOrient", 3, "quarter turns stay"),
+    (dict(bar_colour="#123456"), "crBar", 0x563412, "COLORREF is 0x00BBGGRR"),
+    (dict(bar_colour="#f80"), "crBar", 0x0088FF, "#RGB doubles each digit"),
+    (dict(bar_colour=(1, 2, 3)), "crBar", 0x030201, "an (r, g, b) tuple"),
+    (dict(text_colour="Navy"), "crText", 0x800000, "names ignore case"),
+    (dict(background="transparent"), "crBack", 0xFFFFFFFF, "the record's transparent"),
+    (dict(background="white"), "crBack", 0xFFFFFF, "the default background"),
+    (dict(font="Liberation Sans"), "achFont", b"Liberation Sans", "the face name"),
+    (dict(font_size=24), "lPoints", 24, "points"),
+    (dict(caption="Ünï €"), "achCaption", "Ünï €".encode("cp1252"), "captions in Windows-1252"),
+]
+
+
+@pytest.mark.parametrize("options,field,expected,why", OPTION_ROWS, ids=[r[3] for r in OPTION_ROWS])
+def test_option_fills_its_field(options, field, expected, why):
+    assert getattr(zepcbr32.Params.from_options("A1B", **options), field) == expected
+
+
+FLAG_ROWS = [
+    ("check", zepcbr32.CBF_CHECKCHAR),
+    ("show_check", zepcbr32.CBF_SHOWCHECK),
+    ("quiet_zone", zepcbr32.CBF_QUIETZONE),
+    ("bearer", zepcbr32.CBF_BEARER),
+    ("caption_below", zepcbr32.CBF_CAPTIONBELOW),
+    ("no_text", zepcbr32.CBF_NOTEXT),
+    ("text_above", zepcbr32.CBF_TEXTABOVE),
+    ("auto_font", zepcbr32.CBF_AUTOFONT),
+    ("bold", zepcbr32.CBF_BOLD),
+    ("italic", zepcbr32.CBF_ITALIC),
+    ("underline", zepcbr32.CBF_UNDERLINE),
+    ("strikeout", zepcbr32.CBF_STRIKEOUT),
+]
+
+
+@pytest.mark.parametrize("keyword,bit", FLAG_ROWS)
+def test_switch_sets_exactly_its_bit(keyword, bit):
+    base = zepcbr32.Params.from_options("A1B").lFlags
+    assert zepcbr32.Params.from_options("A1B", **{keyword: True}).lFlags == base | bit
+    assert base & bit == 0
+
+
+def test_record_defaults_are_the_tools():
+    p = zepcbr32.Params.from_options("A1234B")
+    assert bytes(p)[:6] == struct.pack("<i", 6) + b"A1"
+    assert (p.lNarrow, p.lRatio, p.lHeight, p.lPoints, p.achFont) == (33, 25, 2540, 10, b"Arial")
+    assert (p.crBar, p.crBack, p.crText, p.lFlags) == (0, 0xFFFFFF, 0, zepcbr32.CBF_PLACEABLE)
+    assert len(bytes(p)) == 564
+
+
+def test_snapping_as_the_tool_does():
+    assert zepcbr32.Params.from_options("A1B").lFlags & zepcbr32.CBF_DEVICESNAP == 0
+    p = zepcbr32.Params.from_options("A1B", dpi=600)
+    assert (p.lFlags & zepcbr32.CBF_DEVICESNAP, p.lDpiX, p.lDpiY) == (zepcbr32.CBF_DEVICESNAP, 600, 600)
+    p = zepcbr32.Params.from_options("A1B", dpi=600, dpi_y=300)
+    assert (p.lDpiX, p.lDpiY) == (600, 300)
+    p = zepcbr32.Params.from_options("A1B", dpi=600, no_snap=True)
+    assert p.lFlags & zepcbr32.CBF_DEVICESNAP == 0
+
+
+def test_options_change_the_picture_as_they_should():
+    width = lambda **o: placeable_frame(zepcbr32.codabar("A1234B", **o))[0]  # noqa: E731
+    # Doubling the narrow width at ratio 2.0 doubles every element: the
+    # symbol without text is twice as wide.
+    assert width(narrow=60, ratio=2.0, no_text=True) == 2 * width(narrow=30, ratio=2.0, no_text=True)
+    assert width(quiet_zone=True) > width()
+    turned = placeable_frame(zepcbr32.codabar("A1234B", orient=90))
+    upright = placeable_frame(zepcbr32.codabar("A1234B"))
+    assert turned[:2] == upright[1::-1]
+
+
+BAD_VALUE_ROWS = [
+    (dict(bar_colour="nocolour"), "bar_colour", "not a colour name"),
+    (dict(background=(256, 0, 0)), "background", "a channel above 255"),
+    (dict(text_colour="transparent"), "text_colour", "only the background is transparent"),
+    (dict(orient=45), "orient", "not a quarter turn"),
+    (dict(ratio=2.25), "ratio", "the record holds tenths"),
+    (dict(ratio="2.5"), "ratio", "not a number"),
+    (dict(narrow="40"), "narrow", "a string is no length"),
+    (dict(height=2**31), "height", "beyond 32 bits"),
+    (dict(font="F" * 32), "font", "the face name has 31 bytes and a NUL"),
+    (dict(caption="漢"), "caption", "outside Windows-1252"),
+]
+
+
+@pytest.mark.parametrize("options,name,why", BAD_VALUE_ROWS, ids=[r[2] for r in BAD_VALUE_ROWS])
+def test_values_that_are_no_values_raise_before_the_call(options, name, why):
+    with pytest.raises(ValueError, match=name) as raised:
+        zepcbr32.codabar("A1B", **options)
+    assert not isinstance(raised.value, zepcbr32.Refused)
+
+
+def test_message_outside_ascii():
+    with pytest.raises(ValueError, match="position 2"):
+        zepcbr32.codabar("AéB")
+
+
+# ---- Refusals: the library's code and its explanation --------------------
+
+REFUSAL_ROWS = [
+    # message, keywords, code, why
+    ("A1E", {}, zepcbr32.CBE_BADMESSAGE, "E is no Codabar character"),
+    ("1234B", {}, zepcbr32.CBE_BADMESSAGE, "no start character"),
+    ("A1B2B", {}, zepcbr32.CBE_BADMESSAGE, "a stop character inside"),
+    ("", {}, zepcbr32.CBE_MSGLEN, "empty message"),
+    ("A" + "1" * 100 + "B", {}, zepcbr32.CBE_MSGLEN, "102 characters"),
+    ("A1B", dict(caption="c" * 101), zepcbr32.CBE_CAPTIONLEN, "caption of 101 bytes"),
+    ("A1B", dict(narrow=501), zepcbr32.CBE_NARROW, "narrow above 500"),
+    ("A1B", dict(narrow=-1), zepcbr32.CBE_NARROW, "narrow below 1"),
+    ("A1B", dict(ratio=3.1), zepcbr32.CBE_RATIO, "ratio above 3.0"),
+    ("A1B", dict(ratio=19), zepcbr32.CBE_RATIO, "tenths below 20"),
+    ("A1B", dict(reduce=100), zepcbr32.CBE_REDUCE, "reduction of 100 percent"),
+    ("A1B", dict(height=99), zepcbr32.CBE_HEIGHT, "bars below 1 mm"),
+    ("A1B", dict(height=20001), zepcbr32.CBE_HEIGHT, "bars above 200 mm"),
+    ("A1B", dict(font_size=1001), zepcbr32.CBE_POINTS, "font above 1000 points"),
+    ("A" + "1" * 98 + "B", dict(narrow=500), zepcbr32.CBE_TOOWIDE, "wider than a metafile"),
+    ("A1B", dict(dpi=71), zepcbr32.CBE_RESOLUTION, "snapping below 72 dpi"),
+]
+
+
+@pytest.mark.parametrize("message,options,code,why", REFUSAL_ROWS, ids=[r[3] for r in REFUSAL_ROWS])
+def test_refusal_raises_with_the_code(message, options, code, why):
+    with pytest.raises(zepcbr32.Refused) as raised:
+        zepcbr32.codabar(message, **options)
+    assert isinstance(raised.value, ValueError)
+    assert raised.value.code == code
+    assert str(raised.value)
+
+
+def test_params_reach_every_target_code():
+    # The targets codabar() never uses, through the raw record.
+    p = zepcbr32.Params.from_options("A1B")
+    p.lOutput = 4
+    assert p.call().code == zepcbr32.CBE_OUTPUT
+    p.lOutput = zepcbr32.CBO_DC
+    assert p.call().code == zepcbr32.CBE_DEVICE  # no device context
+    p.lOutput = zepcbr32.CBO_FILE
+    assert p.call().code == zepcbr32.CBE_FILENAME  # empty file name
+
+
+def test_a_refusal_leaves_the_picture_record_alone():
+    p = zepcbr32.Params.from_options("A1E")
+    p.lOutput = zepcbr32.CBO_HANDLE
+    mine = zepcbr32.METAFILEPICT(1, 2, 3, 4)
+    result = p.call(mine)
+    assert result.code == zepcbr32.CBE_BADMESSAGE
+    assert (mine.mm, mine.xExt, mine.yExt, mine.hMF) == (1, 2, 3, 4)
+
+
+def test_params_to_a_file_of_my_choice(tmp_path):
+    p = zepcbr32.Params.from_options("A1B")
+    p.lOutput = zepcbr32.CBO_FILE
+    p.achFile = str(tmp_path / "mine.wmf").encode()
+    assert p.call().code == zepcbr32.CBE_OK
+    assert (tmp_path / "mine.wmf").read_bytes() == zepcbr32.codabar("A1B")
+
+
+def test_handle_bytes_and_release():
+    record, bits = handle_picture("A1B")
+    assert record.mm == 8 and record.hMF != 0
+    assert metafile_header(bits) == (1, 9, len(bits) // 2)
+    with pytest.raises(ValueError):
+        zepcbr32.metafile_bits(record.hMF)  # already freed
+
+
+# ---- The same request through the tool gives the same bytes ---------------
+
+TOOL_ROWS = [
+    ([], {}),
+    (["-q", "-k", "-c", "City Library"], dict(quiet_zone=True, check=True, caption="City Library")),
+    (["--orient", "270", "-qb", "--narrow", "40", "--ratio", "3.0"],
+     dict(orient=270, quiet_zone=True, bearer=True, narrow=40, ratio=3.0)),
+    (["--plain", "--bar-colour", "navy", "--background", "transparent", "--bold", "--italic"],
+     dict(plain=True, bar_colour="navy", background="transparent", bold=True, italic=True)),
+    (["--dpi", "600", "--dpi-y", "300", "--orient", "1", "--font-size", "14", "--text-above"],
+     dict(dpi=600, dpi_y=300, orient=1, font_size=14, text_above=True)),
+    (["--height", "1200", "--reduce", "10", "--no-text", "--caption-below", "-c", "x"],
+     dict(height=1200, reduce=10, no_text=True, caption_below=True, caption="x")),
+]  # fmt: skip
+
+
+@pytest.mark.skipif(not TOOL, reason="ZEPCBR32_CODABAR names no codabar tool")
+@pytest.mark.parametrize("arguments,options", TOOL_ROWS)
+def test_bytes_equal_the_tools(tmp_path, arguments, options):
+    out = tmp_path / "tool.wmf"
+    subprocess.run([TOOL, *arguments, "-o", str(out), "A40156B"], check=True)
+    assert zepcbr32.codabar("A40156B", **options) == out.read_bytes()
+
+
+def test_record_layout_is_the_headers():
+    offsets = {"achMsg": 4, "lCaptionLen": 104, "lNarrow": 208, "crBar": 220, "achFont": 232,
+               "lFlags": 276, "lOutput": 288, "achFile": 292, "hDC": 552, "fTop": 560}  # fmt: skip
+    for name, offset in offsets.items():
+        assert getattr(zepcbr32.BARCODEPARAMS, name).offset == offset, name
+    assert ctypes.sizeof(zepcbr32.Params) == 564
