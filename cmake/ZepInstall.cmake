@@ -61,3 +61,31 @@ if(TARGET zepgdi)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zepcbr32.pc.in ${PROJECT_BINARY_DIR}/zepcbr32.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zepcbr32.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# A Debian package of the whole install (cpack -G DEB in the build folder):
+# tool, libraries, headers, CMake package, pkg-config files, man page,
+# completion and Python module.  Depends comes from dpkg-shlibdeps.
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zepcbr32)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME zepcbr32)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_CONTACT "ZEPCBR32 maintainers")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+  set(CPACK_PACKAGE_DESCRIPTION
+      "The ZEPCBR32 library turns a short message into a Codabar bar code picture, a\n"
+      "Windows metafile in 0.01 mm, with its platform layer, the codabar tool\n"
+      "(WMF, SVG, PDF, PNG), the headers, CMake and pkg-config files and the Python\n"
+      "module zepcbr32.")
+  string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_STRIP_FILES ON)
+  # The tool's default face, Arial, resolves to Liberation Sans.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3)
+  include(CPack)
+endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite: the native
 # suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the thread stress test under ThreadSanitizer,
+# the thread stress test under ThreadSanitizer, the Debian package,
 # the Windows DLL and its suite under Wine, and the outside checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +50,7 @@ threads() {
 }
 
 run_suite "native suite" native
+run_suite "Debian package" scripts/test-package.sh "$root/native"
 run_suite "sanitizer suite" sanitized
 run_suite "thread sanitizer" threads
 if [ -x scripts/test-windows.sh ]; then

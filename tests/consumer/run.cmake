@@ -29,8 +29,9 @@ endif()
 
 # The man page and the completion, where man and bash look for them.
 if(tool)
-  foreach(file share/man/man1/codabar.1 share/bash-completion/completions/codabar)
-    if(NOT EXISTS ${prefix}/${file})
+  foreach(file share/man/man1/codabar.1* share/bash-completion/completions/codabar)
+    file(GLOB found ${prefix}/${file})
+    if(NOT found)
       message(FATAL_ERROR "the install has no ${file}")
     endif()
   endforeach()
