@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "zepcbr32.h"
 
@@ -26,13 +27,24 @@ inline void setFileName(BARCODEPARAMS& p, const std::string& name) {
   std::memcpy(p.achFile, name.data(), std::min(name.size(), sizeof p.achFile));
 }
 
+// A handle of the given value: a pointer in the Windows headers, a number
+// in the platform layer's.
+template <typename Handle>
+Handle handleOf(uintptr_t value) {
+  if constexpr (std::is_pointer_v<Handle>) {
+    return reinterpret_cast<Handle>(value);
+  } else {
+    return static_cast<Handle>(value);
+  }
+}
+
 // A picture record that no call writes: a failing call must leave it so.
 inline METAFILEPICT sentinelPicture() {
   METAFILEPICT m;
   m.mm = 0x11111111;
   m.xExt = 0x22222222;
   m.yExt = 0x33333333;
-  m.hMF = (HMETAFILE)(uintptr_t)0x44444444u;  // a pointer type in the Windows headers
+  m.hMF = handleOf<HMETAFILE>(0x44444444u);
   return m;
 }
 

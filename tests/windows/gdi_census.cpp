@@ -14,6 +14,8 @@ struct State {
   std::vector<Held> clipboard;
   std::vector<Held> released;
   int created[7] = {};
+  HDC zeroDc = nullptr;
+  int zeroIndex = 0;
 };
 
 State& state() {
@@ -65,6 +67,7 @@ decltype(&::GlobalFree) realGlobalFree;
 decltype(&::CreateFileA) realCreateFileA;
 decltype(&::CloseHandle) realCloseHandle;
 decltype(&::SetClipboardData) realSetClipboardData;
+decltype(&::GetDeviceCaps) realGetDeviceCaps;
 
 HPEN WINAPI countCreatePen(int style, int width, COLORREF colour) {
   HPEN h = realCreatePen(style, width, colour);
@@ -150,6 +153,15 @@ HANDLE WINAPI countSetClipboardData(UINT format, HANDLE data) {
   return taken;
 }
 
+int WINAPI zeroableGetDeviceCaps(HDC dc, int index) {
+  State& s = state();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (dc != nullptr && dc == s.zeroDc && index == s.zeroIndex) return 0;
+  }
+  return realGetDeviceCaps(dc, index);
+}
+
 struct Hook {
   const char* name;
   void** real;
@@ -205,6 +217,7 @@ bool GdiCensus::install(HMODULE module, std::string& error) {
       hook("CreateFileA", &realCreateFileA, &countCreateFileA),
       hook("CloseHandle", &realCloseHandle, &countCloseHandle),
       hook("SetClipboardData", &realSetClipboardData, &countSetClipboardData),
+      hook("GetDeviceCaps", &realGetDeviceCaps, &zeroableGetDeviceCaps),
   };
 
   // The import directory of the loaded image (PE format).
@@ -288,6 +301,13 @@ std::string GdiCensus::describe(const std::vector<Held>& objects) {
   std::ostringstream out;
   for (const Held& h : objects) out << kindName(h.kind) << " 0x" << std::hex << h.handle << "; ";
   return objects.empty() ? std::string("nothing") : out.str();
+}
+
+void GdiCensus::zeroCapability(HDC dc, int index) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.zeroDc = dc;
+  s.zeroIndex = index;
 }
 
 }  // namespace zepwin

@@ -1,6 +1,7 @@
 // A census of what ZEPCBR32.DLL creates and releases: the DLL's imports of
 // the object, metafile, global-memory, file and clipboard calls are bent to
-// counting wrappers that call the real functions.  A test can then tell every
+// counting wrappers that call the real functions (and GetDeviceCaps to one
+// that can make a device report no size).  A test can then tell every
 // object the DLL still holds after a call from what it handed over, and check
 // with the real GDI that each object it deleted is gone.
 //
@@ -47,6 +48,10 @@ class GdiCensus {
   static int created(Kind kind);
 
   static std::string describe(const std::vector<Held>& objects);
+
+  // Makes the DLL's GetDeviceCaps answer 0 for capability index on dc, as
+  // a device that reports no size would; dc nullptr ends it.
+  static void zeroCapability(HDC dc, int index);
 };
 
 }  // namespace zepwin
