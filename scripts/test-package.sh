@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a configured native build folder (cpack -G
 # DEB), lists it, unpacks it into a scratch root and runs what it holds from
-# there with an empty environment: the codabar tool, a C consumer built
-# against the packaged CMake files, and the Python module.
+# there with an empty environment: the codabar tool, its man page and
+# completion, a C consumer built against the packaged CMake files, and the
+# Python module.
 #   scripts/test-package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: test-package.sh BUILD_DIR}" && pwd)
@@ -27,6 +28,11 @@ usr=$root/usr
 env -i "$usr/bin/codabar" -o "$scratch/card.wmf" -q -c "From the package" A40156B
 [ "$(head -c 4 "$scratch/card.wmf" | od -An -tx1 | tr -d ' ')" = d7cdc69a ]
 env -i "$usr/bin/codabar" --version
+if command -v groff >/dev/null; then
+  warnings=$(zcat "$usr/share/man/man1/codabar.1.gz" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || { echo "the packaged man page: $warnings"; exit 1; }
+fi
+bash -c 'source "$1" && complete -p codabar' - "$usr/share/bash-completion/completions/codabar"
 
 cmake -S "$here/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$usr" \
   -DCMAKE_C_FLAGS=-DZEP_CONSUMER_EXPECTED_CODE=0 >/dev/null
