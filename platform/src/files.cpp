@@ -1,14 +1,17 @@
-// File calls over POSIX.  Sharing is enforced with flock: no sharing takes
+// File calls over POSIX, and the helpers every file of the layer goes
+// through.  Sharing is enforced with flock: no sharing takes
 // an exclusive lock, any sharing a shared one, and a lock that cannot be
 // had fails the open before the file is changed.  Disk recordings and
 // GetMetaFileA take the same locks, so they exclude each other the same way.
+#include "files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <new>
 
 #include "internal.h"
 
@@ -44,22 +47,47 @@ bool dispositionOf(DWORD d, Disposition* out) {
   }
 }
 
-// Reads or writes up to n bytes, retrying short transfers; the count done,
-// or -1 on an error before anything was transferred.
-template <typename Transfer>
-ssize_t transferAll(size_t n, Transfer&& once) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t r = once(done, n - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return done == 0 ? -1 : static_cast<ssize_t>(done);
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
+}  // namespace
+
+int openRegularFile(const char* name, int flags, int lock, bool truncate) {
+  const int fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, lock | LOCK_NB) != 0 ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      (truncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return -1;
   }
-  return static_cast<ssize_t>(done);
+  return fd;
 }
 
-}  // namespace
+bool readWholeFile(const char* name, std::vector<uint8_t>& out) {
+  const int fd = openRegularFile(name, O_RDONLY, LOCK_SH, false);
+  if (fd < 0) return false;
+  bool ok = false;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size <= UINT32_MAX) {
+    try {
+      out.resize(static_cast<size_t>(st.st_size));
+      uint8_t* at = out.data();
+      ok = transferAll(out.size(), [&](size_t done, size_t n) {
+             return ::read(fd, at + done, n);
+           }) == static_cast<ssize_t>(out.size());
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool writeWholeFile(int fd, const uint8_t* bytes, size_t size) {
+  return transferAll(size, [&](size_t done, size_t n) {
+           return ::pwrite(fd, bytes + done, n, static_cast<off_t>(done));
+         }) == static_cast<ssize_t>(size);
+}
+
 }  // namespace zepgdi
 
 using namespace zepgdi;
@@ -82,15 +110,9 @@ HANDLE ZepCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMod
   // Emptying the file needs a descriptor that may write.
   const bool writes = canWrite || disposition.truncate;
   const int mode = writes ? (canRead || !canWrite ? O_RDWR : O_WRONLY) : O_RDONLY;
-  const int fd = ::open(lpFileName, mode | disposition.createFlags | O_CLOEXEC, 0666);
+  const int fd = openRegularFile(lpFileName, mode | disposition.createFlags,
+                                 dwShareMode == 0 ? LOCK_EX : LOCK_SH, disposition.truncate);
   if (fd < 0) return INVALID_HANDLE_VALUE;
-  struct stat st;
-  const int lock = dwShareMode == 0 ? LOCK_EX : LOCK_SH;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, lock | LOCK_NB) != 0 ||
-      (disposition.truncate && ::ftruncate(fd, 0) != 0)) {
-    ::close(fd);
-    return INVALID_HANDLE_VALUE;
-  }
   File* f = reserve<File>(Kind::File);
   if (f == nullptr) {
     ::close(fd);

@@ -1,13 +1,8 @@
 // Closed metafiles: their bytes, made from memory or a disk file, and their
 // release.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "files.h"
 #include "internal.h"
 
 namespace zepgdi {
@@ -52,35 +47,6 @@ void destroyMetafile(Metafile* m) {
   if (m->bytes.capacity() > kKeptCapacity) m->bytes.release();
   m->bytes.clear();
   retire(m);
-}
-
-// Reads a whole regular file that nobody holds exclusively.
-bool readWholeFile(const char* name, std::vector<uint8_t>& out) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = false;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= UINT32_MAX &&
-      ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-    try {
-      out.resize(static_cast<size_t>(st.st_size));
-      size_t done = 0;
-      ok = true;
-      while (done < out.size()) {
-        const ssize_t r = ::read(fd, out.data() + done, out.size() - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-          ok = false;
-          break;
-        }
-        done += static_cast<size_t>(r);
-      }
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace

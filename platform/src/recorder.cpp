@@ -10,12 +10,10 @@
 // recording holds its file exclusively and writes it whole when it closes.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "dc.h"
+#include "files.h"
 
 namespace zepgdi {
 
@@ -87,31 +85,6 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
   }
 }
 
-// Creates (or empties) the file of a disk recording and locks it; -1 when
-// it cannot be created or someone holds it.
-int openRecordingFile(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int tableSlot(Dc& d, GdiObject* o) {
@@ -177,7 +150,7 @@ HDC ZepCreateMetaFileA(LPCSTR pszFile) {
   if (faultFor(Call::CreateMetaFileA)) return 0;
   int fd = -1;
   if (pszFile != nullptr) {
-    fd = openRecordingFile(pszFile);
+    fd = openRegularFile(pszFile, O_WRONLY | O_CREAT, LOCK_EX, true);
     if (fd < 0) return 0;
   }
   Dc* d = reserve<Dc>(Kind::Recording);
@@ -212,7 +185,7 @@ HMETAFILE ZepCloseMetaFile(HDC hdc) {
     d = &*dc;
     bool ok = !faultFor(Call::CloseMetaFile) && d->writer.finish(d->highWater);
     ByteBuffer& bytes = d->writer.bytes();
-    if (ok && d->fd >= 0) ok = writeAll(d->fd, bytes.data(), bytes.size());
+    if (ok && d->fd >= 0) ok = writeWholeFile(d->fd, bytes.data(), bytes.size());
     if (!ok && d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) {
       // Nothing more can be done: the caller sees 0 either way.
     }

@@ -268,6 +268,37 @@ TEST_F(Files, DiskRecordingHoldsItsFile) {
   EXPECT_EQ(CreateMetaFileA(dir_.path().string().c_str()), 0u) << "a folder";
 }
 
+// A FIFO without a reader would block an open for writing, and one without
+// a writer a read: every call that opens a file refuses anything but a
+// regular file at once, and leaves it as it was.  (A regression hangs here.)
+TEST_F(Files, NonRegularFilesFailAtOnce) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    DWORD access;
+    DWORD disposition;
+    const char* why;
+  } cases[] = {
+      {GENERIC_WRITE, CREATE_ALWAYS, "write, created or emptied"},
+      {GENERIC_WRITE, OPEN_EXISTING, "write, existing"},
+      {GENERIC_READ, OPEN_EXISTING, "read, existing"},
+      {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "read and write, opened or created"},
+      {GENERIC_READ, TRUNCATE_EXISTING, "read, emptied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(CreateFileA(fifo.c_str(), c.access, 0, nullptr, c.disposition, 0, 0),
+              INVALID_HANDLE_VALUE);
+  }
+  EXPECT_EQ(CreateMetaFileA(fifo.c_str()), 0u) << "a disk recording";
+  EXPECT_EQ(GetMetaFileA(fifo.c_str()), 0u) << "a metafile read";
+  EXPECT_EQ(GetMetaFileA("/dev/null"), 0u) << "a character device";
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "still the FIFO";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), 0u);
+}
+
 TEST_F(Files, ShortPathIsTheNameItself) {
   const std::string name = dir_.file("long name.wmf");
   put(name, "x");

@@ -5,6 +5,7 @@
 // appears.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -351,6 +352,17 @@ TEST_F(BadFileName, AFolder) {
   EXPECT_TRUE(samePicture(m, sentinelPicture()));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(readFile(folder + "/inside.txt"), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+}
+
+TEST_F(BadFileName, AFifo) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  METAFILEPICT m;
+  // Returns at once (no reader ever opens the FIFO) and leaves it a FIFO.
+  const int code = draw(fifo, m);
+  EXPECT_TRUE(code == CBE_FILENAME || code == CBE_NORECORDING) << code;
+  EXPECT_TRUE(samePicture(m, sentinelPicture()));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(BadFileName, UnderARegularFile) {
