@@ -315,6 +315,12 @@ ZEPGDI_API UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData
 /* A metafile from bytes; 0 unless they begin with a valid header (type 1 or
    2, header size 9, version 0x0100 or 0x0300, mtSize within cbBuffer). */
 ZEPGDI_API HMETAFILE ZepSetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
+/* The player's bounds: a metafile's cost grows linearly with its size.  Its
+   object table holds at most ZEP_PLAYER_MAX_OBJECTS objects (slots 0 to
+   0xFFFE; an object created beyond them is deleted at once and its slot
+   names nothing), and a context saves at most ZEP_MAX_SAVED_STATES states. */
+#define ZEP_PLAYER_MAX_OBJECTS 0xFFFF
+#define ZEP_MAX_SAVED_STATES 1024
 /* Plays the records into a raster or vector device or into a recording.
    FALSE, with nothing played, when a record runs past the end, is shorter
    than its parameters or the EOF record is missing.  Unknown records are
@@ -331,7 +337,8 @@ ZEPGDI_API BOOL ZepSetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 /* The previous mode (1 on a recording); 0 on failure. */
 ZEPGDI_API int ZepSetMapMode(HDC hdc, int iMode);
 /* The new depth of saved states (>= 1; always 1 on a recording, as the
-   Windows GDI answers there); 0 on failure. */
+   Windows GDI answers there); 0 on failure, and once ZEP_MAX_SAVED_STATES
+   states are saved (nothing recorded then). */
 ZEPGDI_API int ZepSaveDC(HDC hdc);
 /* nSavedDC < 0: that many states back; > 0: the state SaveDC numbered so.
    A recording records any level and returns TRUE. */

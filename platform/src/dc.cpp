@@ -368,7 +368,7 @@ int ZepSetMapMode(HDC hdc, int iMode) {
 int ZepSaveDC(HDC hdc) {
   if (faultFor(Call::SaveDC)) return 0;
   DcLock dc(hdc);
-  if (!dc) return 0;
+  if (!dc || dc->saved.size() >= ZEP_MAX_SAVED_STATES) return 0;
   try {
     dc->saved.push_back(dc->state);
   } catch (const std::bad_alloc&) {

@@ -8,13 +8,15 @@
 #include <algorithm>
 
 #include "dc.h"
+#include "slots.h"
 
 namespace zepgdi {
 namespace {
 
 constexpr uint16_t kEtoOpaque = 0x0002;
 constexpr uint16_t kEtoClipped = 0x0004;
-constexpr size_t kLargestTable = 0xFFFF;
+// Slots 0 to 0xFFFE; an object created beyond them is deleted at once.
+constexpr uint32_t kLargestTable = ZEP_PLAYER_MAX_OBJECTS;
 
 struct Record {
   uint16_t function;
@@ -84,7 +86,9 @@ bool walk(const uint8_t* b, size_t n, Visit&& visit) {
 // failed), lowest free slot first, as the recorder numbers them.
 class Player {
  public:
-  Player(HDC dc, size_t objects) : dc_(dc) { handles_.reserve(std::min(objects, kLargestTable)); }
+  Player(HDC dc, size_t objects) : dc_(dc) {
+    handles_.reserve(std::min<size_t>(objects, kLargestTable));
+  }
   ~Player() { deleteObjects(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -155,11 +159,11 @@ class Player {
         if (HGDIOBJ h = at(get16(r.params))) SelectObject(dc_, h);
         break;
       case kMetaDeleteObject: {
-        const size_t slot = get16(r.params);
-        if (slot < used_.size() && used_[slot]) {
+        const uint32_t slot = get16(r.params);
+        if (slots_.taken(slot)) {
           if (handles_[slot] != 0) DeleteObject(handles_[slot]);
           handles_[slot] = 0;
-          used_[slot] = false;
+          slots_.release(slot);
         }
         break;
       }
@@ -170,11 +174,11 @@ class Player {
 
   // Deletes what the metafile created and did not delete.
   void deleteObjects() {
-    for (size_t i = 0; i < handles_.size(); ++i) {
-      if (used_[i] && handles_[i] != 0) DeleteObject(handles_[i]);
+    for (uint32_t i = 0; i < slots_.high(); ++i) {
+      if (slots_.taken(i) && handles_[i] != 0) DeleteObject(handles_[i]);
     }
     handles_.clear();
-    used_.clear();
+    slots_.clear();
   }
 
  private:
@@ -203,26 +207,28 @@ class Player {
   }
 
   void add(HGDIOBJ h) {
-    const auto free = std::find(used_.begin(), used_.end(), false);
-    if (free != used_.end()) {
-      const size_t slot = static_cast<size_t>(free - used_.begin());
-      used_[slot] = true;
-      handles_[slot] = h;
-      return;
-    }
-    if (used_.size() >= kLargestTable) {
+    uint32_t slot = 0;
+    if (!slots_.take(&slot)) {
       if (h != 0) DeleteObject(h);
       return;
     }
-    used_.push_back(true);
-    handles_.push_back(h);
+    if (slot == handles_.size()) {
+      try {
+        handles_.push_back(h);
+      } catch (const std::bad_alloc&) {
+        slots_.release(slot);
+        if (h != 0) DeleteObject(h);
+        throw;  // the play fails
+      }
+    }
+    handles_[slot] = h;
   }
 
-  HGDIOBJ at(size_t slot) const { return slot < used_.size() && used_[slot] ? handles_[slot] : 0; }
+  HGDIOBJ at(uint32_t slot) const { return slots_.taken(slot) ? handles_[slot] : 0; }
 
   HDC dc_;
   std::vector<HGDIOBJ> handles_;
-  std::vector<bool> used_;
+  SlotMap slots_{kLargestTable};
 };
 
 }  // namespace

@@ -169,6 +169,93 @@ TEST_F(Metafiles, CorruptedFilesAreRejected) {
   DeleteDC(raster);
 }
 
+// A metafile written record by record, for files the recorder never makes.
+class RawMetafile {
+ public:
+  RawMetafile() : b_(18, 0) {}
+  void add(uint16_t function, std::initializer_list<uint16_t> params) {
+    const size_t at = b_.size();
+    b_.resize(at + 6 + 2 * params.size());
+    setDword(b_, at, static_cast<uint32_t>(3 + params.size()));
+    setWord(b_, at + 4, function);
+    size_t p = at + 6;
+    for (uint16_t v : params) setWord(b_, (p += 2) - 2, v);
+  }
+  Bytes finish() {
+    add(0x0000, {});
+    setWord(b_, 0, 1);
+    setWord(b_, 2, 9);
+    setWord(b_, 4, 0x0300);
+    setDword(b_, 6, static_cast<uint32_t>(b_.size() / 2));
+    setDword(b_, 12, 9);
+    return b_;
+  }
+
+ private:
+  Bytes b_;
+};
+
+constexpr uint16_t kCreatePen = 0x02FA, kCreateBrush = 0x02FC, kSelect = 0x012D,
+                   kDeleteObject = 0x01F0, kSaveDc = 0x001E, kRectangleRecord = 0x041B;
+
+// Files whose cost must stay linear in their size.  The bounds are counts
+// and sizes (the table's slots, the saved states), never the clock; the
+// largest row, 10 MB, took 21 s when a full table was searched slot by slot.
+TEST_F(Metafiles, PlayingCostsGrowLinearly) {
+  const uint32_t tableFull = ZEP_PLAYER_MAX_OBJECTS;
+  const struct {
+    const char* why;
+    std::function<void(RawMetafile&)> write;
+    std::function<void(HDC)> check;  // on the device after the play
+  } rows[] = {
+      {"10 MB of CreatePen records: beyond the full table each pen goes at once",
+       [](RawMetafile& m) {
+         for (int i = 0; i < 10 * 1024 * 1024 / 16; ++i) m.add(kCreatePen, {PS_NULL, 0, 0, 0, 0});
+       },
+       [](HDC) { EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u); }},
+      {"a full table gives its lowest freed slot to the next object",
+       [&](RawMetafile& m) {
+         for (uint32_t i = 0; i < tableFull; ++i) m.add(kCreatePen, {PS_NULL, 0, 0, 0, 0});
+         m.add(kCreateBrush, {BS_SOLID, 0x00FF, 0x0000, 0});  // no slot: deleted at once
+         m.add(kDeleteObject, {9});
+         m.add(kDeleteObject, {7});
+         m.add(kCreateBrush, {BS_SOLID, 0x00FF, 0x0000, 0});  // red, slot 7
+         m.add(kSelect, {7});
+         m.add(kSelect, {8});  // a null pen
+         m.add(kRectangleRecord, {16, 16, 0, 0});
+       },
+       [](HDC dc) {
+         int w = 0, h = 0, stride = 0;
+         const DWORD* pixels = ZepGetRasterPixels(dc, &w, &h, &stride);
+         ASSERT_NE(pixels, nullptr);
+         EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0xFF0000u) << "filled with the red brush of slot 7";
+       }},
+      {"100,000 SaveDC records: the depth stops at the cap",
+       [](RawMetafile& m) {
+         for (int i = 0; i < 100000; ++i) m.add(kSaveDc, {});
+       },
+       [](HDC dc) {
+         EXPECT_EQ(SaveDC(dc), 0) << "ZEP_MAX_SAVED_STATES states saved";
+         EXPECT_TRUE(RestoreDC(dc, 1));
+         EXPECT_EQ(SaveDC(dc), 1);
+         EXPECT_TRUE(RestoreDC(dc, -1));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    RawMetafile raw;
+    row.write(raw);
+    const Bytes bytes = raw.finish();
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, 0u);
+    HDC dc = ZepCreateRasterDC(16, 16, 4, 4, 0xFFFFFFFF);
+    EXPECT_TRUE(PlayMetaFile(dc, mf));
+    row.check(dc);
+    DeleteMetaFile(mf);
+    DeleteDC(dc);
+  }
+}
+
 // Every truncation and many single-byte changes of a valid file: whatever
 // the verdict, no crash, no out-of-bounds read and nothing left alive.
 TEST_F(Metafiles, DamagedFilesNeverEscape) {
