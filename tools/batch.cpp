@@ -1,6 +1,7 @@
-// The batch runner: reads every line first, then lets a few workers take
-// lines in turn.  Failures are reported as they happen with their line
-// number; one line failing never stops the others.
+// The batch runner: reads every line first, settles every file name and
+// folder, then lets a few workers take lines in turn.  Failures are
+// reported as they happen with their line number; one line failing never
+// stops the others, and no line overwrites another's picture.
 #include "batch.h"
 
 #include <algorithm>
@@ -9,15 +10,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "encoding.h"
 #include "output.h"
 #include "request.h"
+#include "sheet.h"
+#include "warnings.h"
 
 namespace codabar {
 namespace {
@@ -27,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 // Progress, failures and the summary, all on standard error under one lock.
 class Reporter {
  public:
-  Reporter(size_t total, bool bar) : total_(total), bar_(bar), start_(Clock::now()) {}
+  Reporter(size_t total, bool bar, bool quiet)
+      : total_(total), bar_(bar), quiet_(quiet), start_(Clock::now()) {}
 
   void succeeded(const std::string& path, bool verbose) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -40,17 +48,36 @@ class Reporter {
     drawBar(false);
   }
 
+  // A line that failed; an empty error counts it without a message (its
+  // cause was reported once for several lines).
   void failed(size_t line, const std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
     failedLines_.push_back(line);
     clearBar();
-    std::fprintf(stderr, "codabar: line %zu: %s\n", line, error.c_str());
+    if (!error.empty()) std::fprintf(stderr, "codabar: line %zu: %s\n", line, error.c_str());
+    drawBar(true);
+  }
+
+  // A message about the batch as a whole.
+  void error(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clearBar();
+    std::fprintf(stderr, "codabar: %s\n", text.c_str());
+    drawBar(true);
+  }
+
+  void warn(size_t line, const std::vector<std::string>& warnings) {
+    if (quiet_ || warnings.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    clearBar();
+    for (const std::string& w : warnings)
+      std::fprintf(stderr, "codabar: line %zu: warning: %s\n", line, w.c_str());
     drawBar(true);
   }
 
   // The one-line summary; returns the exit status.
-  int finish(const char* format) {
+  int finish(const char* format, size_t skipped) {
     std::lock_guard<std::mutex> lock(mutex_);
     clearBar();
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -64,9 +91,14 @@ class Reporter {
         failures += (i == 0 ? "" : ", ") + std::to_string(failedLines_[i]);
       failures += failedLines_.size() > 10 ? ", ...)" : ")";
     }
-    std::fprintf(stderr, "codabar: %zu of %zu pictures written as %s in %.1f s (%.0f a second)%s\n",
-                 good, total_, format, seconds, seconds > 0 ? good / seconds : 0.0,
-                 failures.c_str());
+    std::string skips;
+    if (skipped != 0)
+      skips = "; " + std::to_string(skipped) + " blank or comment line" + (skipped > 1 ? "s" : "") +
+              " skipped";
+    std::fprintf(stderr,
+                 "codabar: %zu of %zu pictures written as %s in %.1f s (%.0f a second)%s%s\n", good,
+                 total_, format, seconds, seconds > 0 ? static_cast<double>(good) / seconds : 0.0,
+                 failures.c_str(), skips.c_str());
     return failedLines_.empty() ? 0 : 1;
   }
 
@@ -96,6 +128,7 @@ class Reporter {
   std::mutex mutex_;
   const size_t total_;
   const bool bar_;
+  const bool quiet_;
   const Clock::time_point start_;
   Clock::time_point lastDraw_{};
   size_t done_ = 0;
@@ -125,37 +158,139 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-}  // namespace
-
-std::vector<BatchLine> splitBatch(const std::string& text) {
-  std::vector<BatchLine> lines;
-  size_t number = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    BatchLine entry;
-    entry.number = number;
-    const size_t tab = line.find('\t');
-    entry.message = trimmed(line.substr(0, tab));
-    if (tab != std::string::npos) {
-      entry.hasCaption = true;
-      entry.caption = line.substr(tab + 1);
-    }
-    if (entry.message.empty() && trimmed(entry.caption).empty()) continue;
-    lines.push_back(std::move(entry));
-  }
-  return lines;
+// The physical line from at, without its line end; next is where the
+// following line starts.
+std::string lineAt(const std::string& text, size_t at, size_t* next) {
+  size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  *next = end + 1;
+  std::string line = text.substr(at, end - at);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
-std::string expandTemplate(const std::string& pattern, const BatchLine& line) {
+// One CSV record from at (RFC 4180), written by hand: it is a few lines, and
+// no library in the build's dependencies reads CSV.  Counts the line ends
+// it passes in *line; *at moves past the record.
+BatchLine csvRecord(const std::string& text, size_t* at, size_t* line) {
+  BatchLine entry;
+  entry.number = *line;
+  std::vector<std::string> fields(1);
+  size_t i = *at;
+  for (;;) {
+    std::string& field = fields.back();
+    if (i < text.size() && text[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= text.size()) {
+          entry.error = "a quoted field opened on this line is never closed";
+          *at = text.size();
+          return entry;
+        }
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (text[i] == '\n') ++*line;
+        field += text[i];
+      }
+      const bool ends = i >= text.size() || text[i] == ',' || text[i] == '\n' ||
+                        (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'));
+      if (!ends) {
+        entry.error = "text after the closing quote of field " + std::to_string(fields.size()) +
+                      " (a quote inside a quoted field is written \"\")";
+        size_t next = 0;
+        lineAt(text, i, &next);
+        *at = next;
+        ++*line;
+        return entry;
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\n') field += text[i++];
+      if (!field.empty() && field.back() == '\r' && (i >= text.size() || text[i] == '\n'))
+        field.pop_back();
+    }
+    if (i < text.size() && text[i] == ',') {
+      fields.emplace_back();
+      ++i;
+      continue;
+    }
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+    ++*line;
+    break;
+  }
+  *at = i;
+  if (fields.size() > 2) {
+    entry.error = std::to_string(fields.size()) +
+                  " fields: a CSV line holds MESSAGE or MESSAGE,CAPTION (put a caption with "
+                  "commas in double quotes)";
+    return entry;
+  }
+  entry.message = trimmed(fields[0]);
+  if (fields.size() == 2) {
+    entry.hasCaption = true;
+    entry.caption = fields[1];
+  }
+  return entry;
+}
+
+// The key under which a file name is claimed: the same file, however the
+// name is spelt.  Windows folds case.
+std::string nameKey(const std::string& path) {
+  std::string key = std::filesystem::path(path).lexically_normal().string();
+#ifdef _WIN32
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+  return key;
+}
+
+}  // namespace
+
+BatchText splitBatch(const std::string& text, BatchFormat format) {
+  BatchText out;
+  size_t line = 1;
+  for (size_t at = 0; at < text.size();) {
+    size_t next = 0;
+    const std::string physical = lineAt(text, at, &next);
+    const std::string bare = trimmed(physical);
+    if (bare.empty() || bare[0] == '#') {
+      ++out.skipped;
+      at = next;
+      ++line;
+      continue;
+    }
+    if (format == BatchFormat::Csv) {
+      out.lines.push_back(csvRecord(text, &at, &line));
+      continue;
+    }
+    BatchLine entry;
+    entry.number = line;
+    const size_t tab = physical.find('\t');
+    entry.message = trimmed(physical.substr(0, tab));
+    if (tab != std::string::npos) {
+      entry.hasCaption = true;
+      entry.caption = physical.substr(tab + 1);
+    }
+    out.lines.push_back(std::move(entry));
+    at = next;
+    ++line;
+  }
+  out.lastLine = line - 1;
+  return out;
+}
+
+std::string expandTemplate(const std::string& pattern, const BatchLine& line, size_t width) {
+  std::string number = std::to_string(line.number);
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
   std::string out;
   for (size_t at = 0; at < pattern.size();) {
     if (pattern.compare(at, 3, "{n}") == 0) {
-      out += std::to_string(line.number);
+      out += number;
       at += 3;
     } else if (pattern.compare(at, 5, "{msg}") == 0) {
       out += safeName(line.message);
@@ -167,35 +302,104 @@ std::string expandTemplate(const std::string& pattern, const BatchLine& line) {
   return out;
 }
 
-int runBatch(const Options& o) {
+int runBatch(const Options& o, const TextConverter& converter) {
   std::string text, error;
   if (!readAll(o.batch, &text, &error)) {
     std::fprintf(stderr, "codabar: %s\n", error.c_str());
     return 2;
   }
-  const std::vector<BatchLine> lines = splitBatch(text);
+  const BatchText batch = splitBatch(text, o.batchFormat);
+  const std::vector<BatchLine>& lines = batch.lines;
   const std::string pattern =
       o.output.empty() ? std::string("{n}-{msg}.") + formatExtension(o.format) : o.output;
+  const size_t width = std::to_string(std::max<size_t>(batch.lastLine, 1)).size();
+  Reporter reporter(lines.size(), o.progress && stderrIsTerminal(), o.quiet);
+  if (!o.quiet)
+    for (const std::string& w : runWarnings(o))
+      std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
 
-  Reporter reporter(lines.size(), o.progress && stderrIsTerminal());
+  // Everything that can be settled before drawing: the texts in the
+  // record's encoding, every file name claimed by one line, every folder.
+  struct Job {
+    const BatchLine* line;
+    Picture picture;
+    std::string path;
+  };
+  std::vector<Job> jobs;
+  std::map<std::string, size_t> claimed;  // name key -> the line that writes it
+  for (const BatchLine& line : lines) {
+    if (!line.error.empty()) {
+      reporter.failed(line.number, line.error);
+      continue;
+    }
+    Job job{&line, {}, o.sheetColumns > 0 ? std::string() : expandTemplate(pattern, line, width)};
+    std::string why;
+    const bool hasCaption = line.hasCaption || o.hasCaption;
+    if (!toPicture(converter, line.message, hasCaption, line.hasCaption ? line.caption : o.caption,
+                   &job.picture, &why)) {
+      reporter.failed(line.number, quoted(line.message) + ": " + why);
+      continue;
+    }
+    if (!job.path.empty()) {
+      const auto [first, fresh] = claimed.emplace(nameKey(job.path), line.number);
+      if (!fresh) {
+        reporter.failed(line.number,
+                        quoted(line.message) + ": '" + job.path + "' is the name of line " +
+                            std::to_string(first->second) +
+                            "'s picture already, which is not overwritten: tell the lines apart "
+                            "with {n} in -o");
+        continue;
+      }
+    }
+    jobs.push_back(std::move(job));
+  }
+  if (o.sheetColumns > 0) {
+    // The lines refused above are reported; the sheet holds the others.
+    std::vector<SheetLabel> labels;
+    for (const Job& job : jobs) labels.push_back({job.line->number, job.picture});
+    const SheetResult sheet = writeSheet(o, labels);
+    for (const auto& [line, why] : sheet.failures) reporter.failed(line, why);
+    for (size_t i = 0; i < sheet.placed; ++i) reporter.succeeded(sheet.path, false);
+    if (!sheet.error.empty()) reporter.error(sheet.error);
+    if (sheet.ok && o.verbose) std::printf("%s\n", sheet.path.c_str());
+    return std::max(reporter.finish("labels", batch.skipped), sheet.ok ? 0 : 1);
+  }
+  std::map<std::string, std::string> folderErrors;  // folder -> why it cannot be made
+  std::set<std::string> folders;
+  for (const Job& job : jobs) folders.insert(folderOf(job.path));
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) folderErrors[folder] = ec.message();
+  }
+  for (const auto& [folder, why] : folderErrors) {
+    size_t count = 0;
+    for (const Job& job : jobs) count += folderOf(job.path) == folder ? 1 : 0;
+    reporter.error("cannot create the folder '" + folder + "': " + why + "; its " +
+                   std::to_string(count) + " line" + (count > 1 ? "s are" : " is") + " not drawn");
+  }
+
   std::atomic<size_t> next{0};
   auto work = [&]() {
-    for (size_t i = next++; i < lines.size(); i = next++) {
-      const BatchLine& line = lines[i];
-      const std::string path = expandTemplate(pattern, line);
-      const bool hasCaption = line.hasCaption || o.hasCaption;
-      const BARCODEPARAMS record = makeRecord(o, line.message, hasCaption,
-                                              line.hasCaption ? line.caption : o.caption, o.format);
-      const WriteResult result = writePicture(record, o.format, path, o);
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      const Job& job = jobs[i];
+      if (folderErrors.count(folderOf(job.path)) != 0) {
+        reporter.failed(job.line->number, "");
+        continue;
+      }
+      const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
+      const WriteResult result = writePicture(record, o.format, job.path, o);
+      reporter.warn(job.line->number, result.warnings);
       if (result.ok)
-        reporter.succeeded(path, o.verbose);
+        reporter.succeeded(job.path, o.verbose);
       else
-        reporter.failed(line.number, result.error);
+        reporter.failed(job.line->number, result.error);
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t threads = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores,
-                                          std::max<size_t>(1, lines.size()));
+                                          std::max<size_t>(1, jobs.size()));
   std::vector<std::thread> workers;
   for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
   work();
@@ -203,7 +407,7 @@ int runBatch(const Options& o) {
 
   std::string format = formatExtension(o.format);
   for (char& c : format) c = static_cast<char>(c - 'a' + 'A');
-  return reporter.finish(format.c_str());
+  return reporter.finish(format.c_str(), batch.skipped);
 }
 
 }  // namespace codabar

@@ -1,4 +1,5 @@
-// Batches: one picture a line of a file, drawn on several threads.
+// Batches: one picture a line of a file, drawn on several threads, or laid
+// on the pages of a label sheet.
 #pragma once
 
 #include <string>
@@ -9,21 +10,34 @@
 namespace codabar {
 
 struct BatchLine {
-  size_t number = 0;  // line number in the file, from 1
+  size_t number = 0;  // line number in the file, from 1, where the entry starts
   std::string message;
   bool hasCaption = false;
   std::string caption;
+  std::string error;  // an entry that cannot be read: why
 };
 
-// Splits the text of a batch into its lines: MESSAGE or MESSAGE<TAB>CAPTION,
-// line ends LF or CRLF; blank lines are left out (their numbers are kept).
-std::vector<BatchLine> splitBatch(const std::string& text);
+struct BatchText {
+  std::vector<BatchLine> lines;  // the entries, blank and comment lines left out
+  size_t skipped = 0;            // blank and # comment lines
+  size_t lastLine = 0;           // number of the file's last line
+};
 
-// The file name of one line: {n} becomes the line number, {msg} the
-// message made safe as a file name.
-std::string expandTemplate(const std::string& pattern, const BatchLine& line);
+// Splits the text of a batch into its entries.  Tab: MESSAGE or
+// MESSAGE<TAB>CAPTION a line.  CSV (RFC 4180): MESSAGE or MESSAGE,CAPTION,
+// fields optionally in double quotes, "" for a quote inside one, line ends
+// inside quotes belonging to the field.  Line ends LF or CRLF.  A line that
+// is blank or starts with # is skipped and counted.
+BatchText splitBatch(const std::string& text, BatchFormat format);
 
-// Runs the batch of the options; returns the exit status.
-int runBatch(const Options& options);
+// The file name of one line: {n} becomes the line number, zero-padded to
+// width digits, {msg} the message made safe as a file name.
+std::string expandTemplate(const std::string& pattern, const BatchLine& line, size_t width);
+
+class TextConverter;
+
+// Runs the batch of the options, its texts read through converter;
+// returns the exit status.
+int runBatch(const Options& options, const TextConverter& converter);
 
 }  // namespace codabar

@@ -2,14 +2,19 @@
 //
 // Exit status: 0 every picture written, 1 a request refused or a file not
 // written, 2 a usage error.
+#include <clocale>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "batch.h"
+#include "encoding.h"
 #include "options.h"
 #include "output.h"
 #include "request.h"
+#include "safety.h"
+#include "warnings.h"
 
 namespace codabar {
 namespace {
@@ -21,7 +26,12 @@ int usageError(const std::string& error) {
   return kUsage;
 }
 
-int runOne(const Options& o) {
+void printWarnings(const Options& o, const std::vector<std::string>& warnings) {
+  if (o.quiet) return;
+  for (const std::string& w : warnings) std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
+}
+
+int runOne(const Options& o, const TextConverter& converter) {
   std::string path = o.output;
   if (path.empty()) path = safeName(o.message) + "." + formatExtension(o.format);
   if (path == "-") {
@@ -30,8 +40,16 @@ int runOne(const Options& o) {
           "will not write a binary picture to a terminal: redirect it or use -o FILE");
     setBinaryStdout();
   }
-  const BARCODEPARAMS record = makeRecord(o, o.message, o.hasCaption, o.caption, o.format);
+  Picture picture;
+  std::string why;
+  if (!toPicture(converter, o.message, o.hasCaption, o.caption, &picture, &why)) {
+    std::fprintf(stderr, "codabar: %s: %s\n", quoted(o.message).c_str(), why.c_str());
+    return kFailed;
+  }
+  printWarnings(o, runWarnings(o));
+  const BARCODEPARAMS record = makeRecord(o, picture, o.format);
   const WriteResult result = writePicture(record, o.format, path, o);
+  printWarnings(o, result.warnings);
   if (!result.ok) {
     std::fprintf(stderr, "codabar: %s\n", result.error.c_str());
     return kFailed;
@@ -43,7 +61,7 @@ int runOne(const Options& o) {
 int run(int argc, const char* const* argv) {
   const ParseResult parsed = parseCommandLine(argc, argv);
   if (!parsed.ok) return usageError(parsed.error);
-  const Options& o = parsed.options;
+  Options o = parsed.options;
   if (o.help) {
     std::fputs(usageText().c_str(), stdout);
     return kOk;
@@ -52,17 +70,29 @@ int run(int argc, const char* const* argv) {
     std::fputs(versionText().c_str(), stdout);
     return kOk;
   }
-  if (o.barColour == 0 && o.backColour == 0)
+  std::unique_ptr<TextConverter> converter;
+  std::string error;
+  if (!TextConverter::open(o.inputEncoding, &converter, &error)) return usageError(error);
+  if (!converter->toCp1252(o.font, &o.fontBytes, &error))
+    return usageError("--font: the face name '" + o.font + "': " + error);
+  if (o.fontBytes.size() > sizeof(BARCODEPARAMS::achFont) - 1 ||
+      o.fontBytes.find('\0') != std::string::npos)
+    return usageError("--font: the face name '" + o.font + "' is longer than " +
+                      std::to_string(sizeof(BARCODEPARAMS::achFont) - 1) + " bytes");
+  if (o.barColour == 0 && o.backColour == 0 && !o.quiet)
     std::fprintf(stderr,
                  "codabar: warning: black bars on black are the record's sign for the default, "
                  "a white background\n");
-  return o.batch.empty() ? runOne(o) : runBatch(o);
+  return o.batch.empty() ? runOne(o, *converter) : runBatch(o, *converter);
 }
 
 }  // namespace
 }  // namespace codabar
 
 int main(int argc, char** argv) {
+  codabar::protectStandardDescriptors();
+  std::setlocale(LC_CTYPE, "");
+  codabar::installCleanupHandlers();
   try {
     return codabar::run(argc, argv);
   } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
-// The option table, the parser that walks argv through it, and the usage
-// text printed from it.
+// The parser that walks argv through the option table with getopt_long, the
+// value parsers, and the usage text printed from the table.
 #include "options.h"
+
+#include <getopt.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,16 +14,36 @@
 namespace codabar {
 namespace {
 
-using Apply = bool (*)(Options&, const std::string& value, std::string* error);
-
-struct OptionEntry {
-  const char* longName;  // nullptr: a heading of the usage text
-  char shortName;        // 0: none
-  const char* argName;   // nullptr: a switch
-  const char* help;
-  const char* defaultText;  // nullptr: none shown
-  Apply apply;
+// The colour names the tool knows; --help lists them from here.
+const struct {
+  const char* name;
+  uint32_t rgb;  // 0xRRGGBB
+} kColourNames[] = {
+    {"black", 0x000000}, {"white", 0xFFFFFF},   {"red", 0xFF0000},     {"lime", 0x00FF00},
+    {"green", 0x008000}, {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},
+    {"aqua", 0x00FFFF},  {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
+    {"grey", 0x808080},  {"silver", 0xC0C0C0},  {"maroon", 0x800000},  {"olive", 0x808000},
+    {"navy", 0x000080},  {"purple", 0x800080},  {"teal", 0x008080},    {"orange", 0xFFA500},
 };
+
+// getopt_long's value for a table row: the short letter, or 256 + the row.
+// Aliases share their twin's value, so an abbreviation of both is no
+// ambiguity.
+int optionValue(size_t row) {
+  const OptionSpec& spec = kOptionTable[row];
+  if (spec.shortName != 0) return static_cast<unsigned char>(spec.shortName);
+  for (size_t first = 0; first < row; ++first)
+    if (kOptionTable[first].id == spec.id && kOptionTable[first].longName != nullptr)
+      return optionValue(first);
+  return 256 + static_cast<int>(row);
+}
+
+const OptionSpec* specOfValue(int value) {
+  for (size_t row = 0; row < std::size(kOptionTable); ++row)
+    if (kOptionTable[row].longName != nullptr && optionValue(row) == value)
+      return &kOptionTable[row];
+  return nullptr;
+}
 
 bool parseInt32(const std::string& text, int32_t* value) {
   if (text.empty()) return false;
@@ -33,249 +55,257 @@ bool parseInt32(const std::string& text, int32_t* value) {
   return true;
 }
 
-// A whole number for a field of the record; fields counted through their low
-// 16 bits take only what fits there, so that no value wraps silently.
-bool number(const std::string& text, const char* option, bool low16, int32_t* value,
-            std::string* error) {
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string dashed(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+
+// A length for a field of the record; fields counted through their low 16
+// bits take only what fits there, so that no value wraps silently.
+bool lengthValue(const OptionSpec& spec, const std::string& text, bool low16, int32_t* value,
+                 std::string* error) {
   int32_t parsed = 0;
-  if (!parseInt32(text, &parsed)) {
-    *error = std::string("--") + option + ": '" + text + "' is not a whole number";
+  if (!parseLength(text, &parsed)) {
+    *error = dashed(spec) + ": '" + text +
+             "' is not a length (a whole number of 0.01 mm, or a number with mm, in, mil or pt)";
     return false;
   }
   if (low16 && (parsed < INT16_MIN || parsed > INT16_MAX)) {
-    *error = std::string("--") + option + ": " + text + " is out of range";
+    *error = dashed(spec) + ": " + text + " is out of range";
     return false;
   }
   *value = parsed;
   return true;
 }
 
-template <uint32_t Bit>
-bool setFlag(Options& o, const std::string&, std::string*) {
-  o.flags |= Bit;
+bool wholeNumber(const OptionSpec& spec, const std::string& text, bool low16, int32_t* value,
+                 std::string* error) {
+  int32_t parsed = 0;
+  if (!parseInt32(text, &parsed)) {
+    *error = dashed(spec) + ": '" + text + "' is not a whole number";
+    return false;
+  }
+  if (low16 && (parsed < INT16_MIN || parsed > INT16_MAX)) {
+    *error = dashed(spec) + ": " + text + " is out of range";
+    return false;
+  }
+  *value = parsed;
   return true;
 }
 
-bool colourOption(const char* option, const std::string& text, bool allowTransparent,
-                  uint32_t* colour, std::string* error) {
+bool colourValue(const OptionSpec& spec, const std::string& text, bool allowTransparent,
+                 uint32_t* colour, std::string* error) {
   if (parseColour(text, allowTransparent, colour)) return true;
-  *error = std::string("--") + option + ": '" + text +
-           "' is not a colour (#RRGGBB, #RGB or a name" +
+  *error = dashed(spec) + ": '" + text + "' is not a colour (#RRGGBB, #RGB or a name" +
            (allowTransparent ? " such as white, or transparent)" : " such as black or navy)");
   return false;
 }
 
-bool dpiValue(const char* option, const std::string& text, int32_t* dpi, std::string* error) {
-  if (!number(text, option, false, dpi, error)) return false;
+bool dpiValue(const OptionSpec& spec, const std::string& text, int32_t* dpi, std::string* error) {
+  if (!wholeNumber(spec, text, false, dpi, error)) return false;
   if (*dpi < 1 || *dpi > 100000) {
-    *error = std::string("--") + option + ": " + text + " dots per inch is not a resolution";
+    *error = dashed(spec) + ": " + text + " dots per inch is not a resolution";
     return false;
   }
   return true;
 }
 
-const OptionEntry kOptions[] = {
-    {nullptr, 0, nullptr, "Symbol:", nullptr, nullptr},
-    {"narrow", 'n', "N", "narrow element width in 0.01 mm, 1 to 500 (0 gives 33)", "33",
-     [](Options& o, const std::string& v, std::string* e) {
-       return number(v, "narrow", true, &o.narrow, e);
-     }},
-    {"ratio", 'r', "R",
-     "wide-to-narrow ratio, 2.0 to 3.0, or in tenths 20 to 30 as the record keeps it", "2.5",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (parseRatio(v, &o.ratio)) return true;
-       *e = "--ratio: '" + v + "' is neither a ratio such as 2.5 nor tenths such as 25";
-       return false;
-     }},
-    {"reduce", 0, "P",
-     "bar width reduction in percent of the narrow width, -99 to 99 (negative widens)", "0",
-     [](Options& o, const std::string& v, std::string* e) {
-       return number(v, "reduce", true, &o.reduce, e);
-     }},
-    {"height", 'H', "N", "bar height in 0.01 mm, 100 to 20000 (0 gives 2540)", "2540",
-     [](Options& o, const std::string& v, std::string* e) {
-       return number(v, "height", false, &o.height, e);
-     }},
-    {"check", 'k', nullptr, "add the modulo-16 check character before the stop character", nullptr,
-     setFlag<CBF_CHECKCHAR>},
-    {"show-check", 0, nullptr, "show the check character in the text line as well", nullptr,
-     setFlag<CBF_SHOWCHECK>},
-    {"quiet-zone", 'q', nullptr, "quiet zones of 10 narrow widths at both ends (12 with --bearer)",
-     nullptr, setFlag<CBF_QUIETZONE>},
-    {"bearer", 'b', nullptr, "bearer bars above and below the bars; a box with --quiet-zone",
-     nullptr, setFlag<CBF_BEARER>},
-    {"orient", 't', "TURN",
-     "orientation: 0 to 3 quarter turns clockwise, or 0, 90, 180, 270 degrees", "0",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (parseOrientation(v, &o.orientation)) return true;
-       *e = "--orient: '" + v + "' is not 0 to 3 or 0, 90, 180, 270";
-       return false;
-     }},
-    {"bar-colour", 0, "COLOUR", "colour of the bars and bearers (also --bar-color)", "black",
-     [](Options& o, const std::string& v, std::string* e) {
-       return colourOption("bar-colour", v, false, &o.barColour, e);
-     }},
-    {"bar-color", 0, "COLOUR", nullptr, nullptr,
-     [](Options& o, const std::string& v, std::string* e) {
-       return colourOption("bar-color", v, false, &o.barColour, e);
-     }},
-    {"background", 0, "COLOUR", "background colour, or transparent", "white",
-     [](Options& o, const std::string& v, std::string* e) {
-       return colourOption("background", v, true, &o.backColour, e);
-     }},
-
-    {nullptr, 0, nullptr, "Text:", nullptr, nullptr},
-    {"caption", 'c', "TEXT", "caption line, up to 100 bytes", "none",
-     [](Options& o, const std::string& v, std::string*) {
-       o.caption = v;
-       o.hasCaption = true;
-       return true;
-     }},
-    {"caption-below", 0, nullptr, "caption below the symbol instead of above", nullptr,
-     setFlag<CBF_CAPTIONBELOW>},
-    {"no-text", 0, nullptr, "no interpretation line under the bars", nullptr, setFlag<CBF_NOTEXT>},
-    {"text-above", 0, nullptr, "interpretation line above the bars instead of below", nullptr,
-     setFlag<CBF_TEXTABOVE>},
-    {"font", 0, "FACE", "font face of both text lines, up to 31 bytes", "Arial",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (v.size() > 31 || v.find('\0') != std::string::npos) {
-         *e = "--font: the face name '" + v + "' is longer than 31 bytes";
-         return false;
-       }
-       o.font = v;
-       return true;
-     }},
-    {"font-size", 's', "PT", "font size in points, up to 1000 (0 or less gives 10)", "10",
-     [](Options& o, const std::string& v, std::string* e) {
-       return number(v, "font-size", true, &o.points, e);
-     }},
-    {"auto-font", 0, nullptr, "text height from the bar height (one sixth), not --font-size",
-     nullptr, setFlag<CBF_AUTOFONT>},
-    {"bold", 0, nullptr, "bold text", nullptr, setFlag<CBF_BOLD>},
-    {"italic", 0, nullptr, "italic text", nullptr, setFlag<CBF_ITALIC>},
-    {"underline", 0, nullptr, "underlined text", nullptr, setFlag<CBF_UNDERLINE>},
-    {"strikeout", 0, nullptr, "struck-out text", nullptr, setFlag<CBF_STRIKEOUT>},
-    {"text-colour", 0, "COLOUR", "colour of both text lines (also --text-color)", "black",
-     [](Options& o, const std::string& v, std::string* e) {
-       return colourOption("text-colour", v, false, &o.textColour, e);
-     }},
-    {"text-color", 0, "COLOUR", nullptr, nullptr,
-     [](Options& o, const std::string& v, std::string* e) {
-       return colourOption("text-color", v, false, &o.textColour, e);
-     }},
-
-    {nullptr, 0, nullptr, "Device snapping:", nullptr, nullptr},
-    {"dpi", 'd', "N",
-     "snap the element widths to whole dots of an N dpi device (72 or more); the PNG "
-     "resolution",
-     "300 for PNG, no snapping otherwise",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (!dpiValue("dpi", v, &o.dpiX, e)) return false;
-       o.dpiY = o.dpiX;
-       o.dpiGiven = true;
-       return true;
-     }},
-    {"dpi-y", 0, "N",
-     "vertical resolution where it differs: snapping in orientations 1 and 3, PNG rows", "as --dpi",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (!dpiValue("dpi-y", v, &o.dpiY, e)) return false;
-       o.dpiGiven = true;
-       return true;
-     }},
-    {"no-snap", 0, nullptr, "no device snapping, not even for PNG", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.noSnap = true;
-       return true;
-     }},
-
-    {nullptr, 0, nullptr, "Output:", nullptr, nullptr},
-    {"output", 'o', "PATH",
-     "output file, - for standard output; with --batch a name template where {n} is the line "
-     "number and {msg} the message",
-     "MESSAGE.wmf, or {n}-{msg}.wmf with --batch",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (v.empty()) {
-         *e = "--output: the file name is empty";
-         return false;
-       }
-       o.output = v;
-       return true;
-     }},
-    {"format", 'f', "FORMAT", "wmf, svg, pdf or png", "from the -o extension, else wmf",
-     [](Options& o, const std::string& v, std::string* e) {
-       if (!parseFormatName(v, &o.format)) {
-         *e = "--format: '" + v + "' is not one of wmf, svg, pdf, png";
-         return false;
-       }
-       o.formatGiven = true;
-       return true;
-     }},
-    {"plain", 0, nullptr, "WMF without the 22-byte placeable header", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.plain = true;
-       return true;
-     }},
-    {"verbose", 'v', nullptr, "print the name of every file written", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.verbose = true;
-       return true;
-     }},
-
-    {nullptr, 0, nullptr, "Batches:", nullptr, nullptr},
-    {"batch", 0, "FILE",
-     "one message a line, MESSAGE or MESSAGE<TAB>CAPTION; - reads standard input", nullptr,
-     [](Options& o, const std::string& v, std::string* e) {
-       if (v.empty()) {
-         *e = "--batch: the file name is empty";
-         return false;
-       }
-       o.batch = v;
-       return true;
-     }},
-    {"jobs", 'j', "N", "pictures drawn at the same time", "one per core",
-     [](Options& o, const std::string& v, std::string* e) {
-       int32_t jobs = 0;
-       if (!parseInt32(v, &jobs) || jobs < 1 || jobs > 1024) {
-         *e = "--jobs: '" + v + "' is not a number from 1 to 1024";
-         return false;
-       }
-       o.jobs = jobs;
-       return true;
-     }},
-    {"no-progress", 0, nullptr, "no progress bar on a terminal", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.progress = false;
-       return true;
-     }},
-
-    {nullptr, 0, nullptr, "Other:", nullptr, nullptr},
-    {"help", 'h', nullptr, "show this text", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.help = true;
-       return true;
-     }},
-    {"version", 'V', nullptr, "show the version", nullptr,
-     [](Options& o, const std::string&, std::string*) {
-       o.version = true;
-       return true;
-     }},
-};
-
-const OptionEntry* findLong(const std::string& name) {
-  for (const OptionEntry& entry : kOptions)
-    if (entry.longName != nullptr && name == entry.longName) return &entry;
-  return nullptr;
+// Two parts joined by an x, such as 3x7 or 100mmx150mm.
+bool splitPair(const std::string& text, std::string* first, std::string* second) {
+  const size_t x = lower(text).find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+  *first = text.substr(0, x);
+  *second = text.substr(x + 1);
+  return true;
 }
 
-const OptionEntry* findShort(char c) {
-  for (const OptionEntry& entry : kOptions)
-    if (entry.longName != nullptr && entry.shortName == c) return &entry;
-  return nullptr;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::string* e) {
+  switch (spec.id) {
+    case OptionId::Heading:
+      return true;
+    case OptionId::Narrow:
+      return lengthValue(spec, v, true, &o.narrow, e);
+    case OptionId::Ratio:
+      if (parseRatio(v, &o.ratio)) return true;
+      *e = "--ratio: '" + v + "' is neither a ratio such as 2.5 nor tenths such as 25";
+      return false;
+    case OptionId::Reduce:
+      return wholeNumber(spec, v, true, &o.reduce, e);
+    case OptionId::Height:
+      return lengthValue(spec, v, false, &o.height, e);
+    case OptionId::Check:
+      o.flags |= CBF_CHECKCHAR;
+      return true;
+    case OptionId::ShowCheck:
+      o.flags |= CBF_SHOWCHECK;
+      return true;
+    case OptionId::QuietZone:
+      o.flags |= CBF_QUIETZONE;
+      return true;
+    case OptionId::Bearer:
+      o.flags |= CBF_BEARER;
+      return true;
+    case OptionId::Orient:
+      if (parseOrientation(v, &o.orientation)) return true;
+      *e = "--orient: '" + v + "' is not 0 to 3 or 0, 90, 180, 270";
+      return false;
+    case OptionId::BarColour:
+      return colourValue(spec, v, false, &o.barColour, e);
+    case OptionId::Background:
+      return colourValue(spec, v, true, &o.backColour, e);
+    case OptionId::Caption:
+      o.caption = v;
+      o.hasCaption = true;
+      return true;
+    case OptionId::CaptionBelow:
+      o.flags |= CBF_CAPTIONBELOW;
+      return true;
+    case OptionId::NoText:
+      o.flags |= CBF_NOTEXT;
+      return true;
+    case OptionId::TextAbove:
+      o.flags |= CBF_TEXTABOVE;
+      return true;
+    case OptionId::Font:
+      o.font = v;
+      o.fontGiven = true;
+      return true;
+    case OptionId::FontSize:
+      return wholeNumber(spec, v, true, &o.points, e);
+    case OptionId::AutoFont:
+      o.flags |= CBF_AUTOFONT;
+      return true;
+    case OptionId::Bold:
+      o.flags |= CBF_BOLD;
+      return true;
+    case OptionId::Italic:
+      o.flags |= CBF_ITALIC;
+      return true;
+    case OptionId::Underline:
+      o.flags |= CBF_UNDERLINE;
+      return true;
+    case OptionId::Strikeout:
+      o.flags |= CBF_STRIKEOUT;
+      return true;
+    case OptionId::TextColour:
+      return colourValue(spec, v, false, &o.textColour, e);
+    case OptionId::InputEncoding:
+      if (v.empty()) {
+        *e = "--input-encoding: the encoding name is empty";
+        return false;
+      }
+      o.inputEncoding = v;
+      return true;
+    case OptionId::Dpi:
+      if (!dpiValue(spec, v, &o.dpiX, e)) return false;
+      o.dpiY = o.dpiX;
+      o.dpiGiven = true;
+      return true;
+    case OptionId::DpiY:
+      if (!dpiValue(spec, v, &o.dpiY, e)) return false;
+      o.dpiGiven = true;
+      return true;
+    case OptionId::NoSnap:
+      o.noSnap = true;
+      return true;
+    case OptionId::Output:
+      if (v.empty()) {
+        *e = "--output: the file name is empty";
+        return false;
+      }
+      o.output = v;
+      return true;
+    case OptionId::Format:
+      if (!parseFormatName(v, &o.format)) {
+        *e = "--format: '" + v + "' is not one of wmf, svg, pdf, png";
+        return false;
+      }
+      o.formatGiven = true;
+      return true;
+    case OptionId::Plain:
+      o.plain = true;
+      return true;
+    case OptionId::Verbose:
+      o.verbose = true;
+      return true;
+    case OptionId::Quiet:
+      o.quiet = true;
+      return true;
+    case OptionId::Batch:
+      if (v.empty()) {
+        *e = "--batch: the file name is empty";
+        return false;
+      }
+      o.batch = v;
+      return true;
+    case OptionId::BatchFormat:
+      if (lower(v) == "tab") {
+        o.batchFormat = BatchFormat::Tab;
+      } else if (lower(v) == "csv") {
+        o.batchFormat = BatchFormat::Csv;
+      } else {
+        *e = "--batch-format: '" + v + "' is not tab or csv";
+        return false;
+      }
+      return true;
+    case OptionId::Jobs: {
+      int32_t jobs = 0;
+      if (!parseInt32(v, &jobs) || jobs < 1 || jobs > 1024) {
+        *e = "--jobs: '" + v + "' is not a number from 1 to 1024";
+        return false;
+      }
+      o.jobs = jobs;
+      return true;
+    }
+    case OptionId::NoProgress:
+      o.progress = false;
+      return true;
+    case OptionId::Sheet: {
+      std::string cols, rows;
+      if (!splitPair(v, &cols, &rows) || !parseInt32(cols, &o.sheetColumns) ||
+          !parseInt32(rows, &o.sheetRows) || o.sheetColumns < 1 || o.sheetRows < 1 ||
+          o.sheetColumns > 100 || o.sheetRows > 100) {
+        *e = "--sheet: '" + v + "' is not COLSxROWS with 1 to 100 each, e.g. 3x7";
+        return false;
+      }
+      return true;
+    }
+    case OptionId::Paper: {
+      const std::string name = lower(v);
+      std::string width, height;
+      if (name == "a4") {
+        o.paperWidth = 21000;
+        o.paperHeight = 29700;
+      } else if (name == "letter") {
+        o.paperWidth = 21590;   // 8.5 in
+        o.paperHeight = 27940;  // 11 in
+      } else if (!splitPair(v, &width, &height) || !parseLength(width, &o.paperWidth) ||
+                 !parseLength(height, &o.paperHeight) || o.paperWidth < 1 || o.paperHeight < 1) {
+        *e = "--paper: '" + v + "' is not a4, letter or WIDTHxHEIGHT such as 100mmx150mm";
+        return false;
+      }
+      return true;
+    }
+    case OptionId::Margins:
+      if (!lengthValue(spec, v, false, &o.margins, e)) return false;
+      if (o.margins >= 0) return true;
+      *e = "--margins: " + v + " is negative";
+      return false;
+    case OptionId::Gap:
+      if (!lengthValue(spec, v, false, &o.gap, e)) return false;
+      if (o.gap >= 0) return true;
+      *e = "--gap: " + v + " is negative";
+      return false;
+    case OptionId::Help:
+      o.help = true;
+      return true;
+    case OptionId::Version:
+      o.version = true;
+      return true;
+  }
+  return false;
 }
 
 // Checks a --batch name template: it must tell the lines apart, and every
@@ -306,6 +336,25 @@ std::string upperName(Format f) {
   return name;
 }
 
+// The sheet must leave room for its cells.
+bool checkSheet(Options& o, std::string* error) {
+  if (!o.formatGiven && o.output.empty()) o.format = Format::Pdf;
+  if (o.format != Format::Pdf) {
+    *error = "--sheet lays labels on the pages of a PDF; this output is " + upperName(o.format);
+    return false;
+  }
+  const int64_t across =
+      int64_t{o.paperWidth} - 2 * int64_t{o.margins} - int64_t{o.sheetColumns - 1} * o.gap;
+  const int64_t down =
+      int64_t{o.paperHeight} - 2 * int64_t{o.margins} - int64_t{o.sheetRows - 1} * o.gap;
+  if (across <= 0 || down <= 0) {
+    *error = "--sheet " + std::to_string(o.sheetColumns) + "x" + std::to_string(o.sheetRows) +
+             ": the margins and gaps leave no room for the cells on the paper";
+    return false;
+  }
+  return true;
+}
+
 // Checks that only make sense once the whole command line is read.
 bool finish(Options& o, std::string* error) {
   if (o.help || o.version) return true;
@@ -333,6 +382,8 @@ bool finish(Options& o, std::string* error) {
              "': end it in .wmf, .svg, .pdf or .png, or add --format";
     return false;
   }
+  const bool sheet = o.sheetColumns > 0;
+  if (sheet && !checkSheet(o, error)) return false;
   if (!formatAvailable(o.format)) {
     *error = upperName(o.format) +
              " output needs the native build's drawing devices; this build writes only WMF";
@@ -342,7 +393,7 @@ bool finish(Options& o, std::string* error) {
     *error = "--plain applies to WMF output only";
     return false;
   }
-  if (!o.batch.empty()) {
+  if (!o.batch.empty() && !sheet) {
     if (o.output == "-") {
       *error = "--batch writes one file a line; -o - (standard output) cannot take them";
       return false;
@@ -352,19 +403,48 @@ bool finish(Options& o, std::string* error) {
   return true;
 }
 
+// The long option that an argument such as --nar=5 names, for messages.
+std::string longNameOf(const char* arg) {
+  std::string name = arg + 2;
+  return name.substr(0, name.find('='));
+}
+
+// Every long option that begins with prefix.
+std::vector<std::string> matchesOf(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const OptionSpec& spec : kOptionTable)
+    if (spec.longName != nullptr && std::strncmp(spec.longName, prefix.c_str(), prefix.size()) == 0)
+      names.push_back(std::string("--") + spec.longName);
+  return names;
+}
+
+// Why getopt_long refused the argument before argv[optind]; what it
+// returned and optopt tell the cases apart.
+std::string refusal(int returned, int optionOpt, const char* arg) {
+  const bool isLong = std::strncmp(arg, "--", 2) == 0;
+  const OptionSpec* spec = optionOpt != 0 ? specOfValue(optionOpt) : nullptr;
+  if (!isLong) {
+    const std::string shown = std::string("-") + static_cast<char>(optionOpt);
+    if (returned == ':' && spec != nullptr)
+      return "option '" + shown + "' needs a value (" + spec->argName + ")";
+    return "unknown option '" + shown + "'";
+  }
+  const std::string name = longNameOf(arg);
+  if (spec == nullptr) {
+    const std::vector<std::string> names = matchesOf(name);
+    if (names.size() < 2) return "unknown option '--" + name + "'";
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return "option '--" + name + "' is ambiguous: " + list;
+  }
+  if (returned == ':')
+    return "option '" + dashed(*spec) + "' needs a value (" + spec->argName + ")";
+  return "option '" + dashed(*spec) + "' takes no value";
+}
+
 }  // namespace
 
 bool parseColour(const std::string& text, bool allowTransparent, uint32_t* colourref) {
-  static const struct {
-    const char* name;
-    uint32_t rgb;  // 0xRRGGBB
-  } kNames[] = {
-      {"black", 0x000000}, {"white", 0xFFFFFF},   {"red", 0xFF0000},     {"lime", 0x00FF00},
-      {"green", 0x008000}, {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},
-      {"aqua", 0x00FFFF},  {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
-      {"grey", 0x808080},  {"silver", 0xC0C0C0},  {"maroon", 0x800000},  {"olive", 0x808000},
-      {"navy", 0x000080},  {"purple", 0x800080},  {"teal", 0x008080},    {"orange", 0xFFA500},
-  };
   const std::string name = lower(text);
   uint32_t rgb = 0;
   bool found = false;
@@ -380,7 +460,7 @@ bool parseColour(const std::string& text, bool allowTransparent, uint32_t* colou
     rgb = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
     found = true;
   }
-  for (const auto& entry : kNames) {
+  for (const auto& entry : kColourNames) {
     if (name == entry.name) {
       rgb = entry.rgb;
       found = true;
@@ -402,6 +482,62 @@ bool parseRatio(const std::string& text, int32_t* tenths) {
       whole.size() > 6)
     return false;
   *tenths = std::atoi(whole.c_str()) * 10 + (fraction.empty() ? 0 : fraction[0] - '0');
+  return true;
+}
+
+bool parseLength(const std::string& text, int32_t* hundredthsMm) {
+  // Each unit as a fraction of 0.01 mm: 1 mm = 100, 1 in = 2540,
+  // 1 mil = 2.54, 1 pt = 2540 / 72.
+  static const struct {
+    const char* suffix;
+    int64_t numerator, denominator;
+  } kUnits[] = {{"mm", 100, 1}, {"in", 2540, 1}, {"mil", 254, 100}, {"pt", 2540, 72}};
+  const std::string t = lower(text);
+  const size_t digitsEnd = t.find_first_not_of("+-0123456789.");
+  const std::string number = t.substr(0, digitsEnd);
+  const std::string unit = digitsEnd == std::string::npos ? "" : t.substr(digitsEnd);
+  int64_t numerator = 1, denominator = 1;
+  bool known = unit.empty();
+  for (const auto& u : kUnits) {
+    if (unit == u.suffix) {
+      numerator = u.numerator;
+      denominator = u.denominator;
+      known = true;
+    }
+  }
+  if (!known) return false;
+  // The number as mantissa / 10^decimals, read exactly: no binary fraction
+  // stands between the text and the one rounding below.
+  size_t at = 0;
+  bool negative = false;
+  if (at < number.size() && (number[at] == '+' || number[at] == '-'))
+    negative = number[at++] == '-';
+  int64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool dot = false;
+  for (; at < number.size(); ++at) {
+    const char c = number[at];
+    if (c == '.') {
+      if (dot) return false;
+      dot = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (++digits > 12) return false;
+    mantissa = mantissa * 10 + (c - '0');
+    if (dot) ++decimals;
+  }
+  if (digits == 0) return false;
+  // A bare number counts whole 0.01 mm, as the record does.
+  if (unit.empty() && dot) return false;
+  for (int i = 0; i < decimals; ++i) denominator *= 10;
+  const int64_t product = mantissa * numerator;
+  int64_t quotient = product / denominator;
+  const int64_t twiceRest = 2 * (product % denominator);
+  if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0)) ++quotient;
+  if (negative) quotient = -quotient;
+  if (quotient < INT32_MIN || quotient > INT32_MAX) return false;
+  *hundredthsMm = static_cast<int32_t>(quotient);
   return true;
 }
 
@@ -454,75 +590,47 @@ const char* formatExtension(Format format) {
 ParseResult parseCommandLine(int argc, const char* const* argv) {
   ParseResult result;
   Options& o = result.options;
-  bool optionsEnded = false;
-  auto positional = [&](const std::string& arg) {
+
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // a missing value is reported as ':'
+  for (size_t row = 0; row < std::size(kOptionTable); ++row) {
+    const OptionSpec& spec = kOptionTable[row];
+    if (spec.longName == nullptr) continue;
+    longOptions.push_back({spec.longName, spec.argName != nullptr ? required_argument : no_argument,
+                           nullptr, optionValue(row)});
+    if (spec.shortName != 0) {
+      shortOptions += spec.shortName;
+      if (spec.argName != nullptr) shortOptions += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long permutes its argument vector, so it works on a copy.
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> args;
+  for (std::string& a : copies) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  opterr = 0;  // the tool words its own messages
+  optind = 0;  // a fresh scan, also when called again
+  for (;;) {
+    const int c = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (c == -1) break;
+    if (c == '?' || c == ':') {
+      result.error = refusal(c, optopt, args[optind - 1]);
+      return result;
+    }
+    const OptionSpec* spec = specOfValue(c);
+    if (spec == nullptr || !applyOption(*spec, optarg != nullptr ? optarg : "", o, &result.error))
+      return result;
+  }
+  for (int i = optind; i < argc; ++i) {
     if (o.hasMessage) {
-      result.error = "more than one message: '" + o.message + "' and '" + arg + "'";
-      return false;
+      result.error = "more than one message: '" + o.message + "' and '" + args[i] + "'";
+      return result;
     }
-    o.message = arg;
+    o.message = args[i];
     o.hasMessage = true;
-    return true;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (!positional(arg)) return result;
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg.compare(0, 2, "--") == 0) {
-      const size_t eq = arg.find('=');
-      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionEntry* entry = findLong(name);
-      if (entry == nullptr) {
-        result.error = "unknown option '--" + name + "'";
-        return result;
-      }
-      std::string value;
-      if (entry->argName == nullptr) {
-        if (eq != std::string::npos) {
-          result.error = "option '--" + name + "' takes no value";
-          return result;
-        }
-      } else if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        result.error = "option '--" + name + "' needs a value (" + entry->argName + ")";
-        return result;
-      }
-      if (!entry->apply(o, value, &result.error)) return result;
-      continue;
-    }
-    // A cluster of short options: -qb, -n40, -o file.
-    for (size_t j = 1; j < arg.size(); ++j) {
-      const OptionEntry* entry = findShort(arg[j]);
-      if (entry == nullptr) {
-        result.error = std::string("unknown option '-") + arg[j] + "'";
-        return result;
-      }
-      if (entry->argName == nullptr) {
-        if (!entry->apply(o, "", &result.error)) return result;
-        continue;
-      }
-      std::string value;
-      if (j + 1 < arg.size()) {
-        value = arg.substr(j + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        result.error =
-            std::string("option '-") + arg[j] + "' needs a value (" + entry->argName + ")";
-        return result;
-      }
-      if (!entry->apply(o, value, &result.error)) return result;
-      break;
-    }
   }
   result.ok = finish(o, &result.error);
   return result;
@@ -532,11 +640,14 @@ std::string usageText() {
   std::ostringstream out;
   out << "Usage: codabar [OPTIONS] MESSAGE\n"
          "       codabar [OPTIONS] --batch FILE\n"
+         "       codabar [OPTIONS] --batch FILE --sheet COLSxROWS -o labels.pdf\n"
          "Draws a Codabar bar code as a Windows metafile (WMF), SVG, PDF or PNG picture.\n"
          "MESSAGE starts and ends with one of A, B, C, D and has 0-9 - $ : / . + between\n"
-         "them, e.g. A40156B.  Lengths are in 0.01 mm, as in the library's record.\n";
+         "them, e.g. A40156B.  A length LEN takes a unit: 0.33mm, 1in, 13mil, 10pt; a bare\n"
+         "whole number is in 0.01 mm, as in the library's record (2540 is one inch).\n"
+         "Long options may be abbreviated while the abbreviation is unambiguous.\n";
   constexpr size_t kColumn = 28, kWidth = 79;
-  for (const OptionEntry& entry : kOptions) {
+  for (const OptionSpec& entry : kOptionTable) {
     if (entry.longName == nullptr) {
       out << "\n" << entry.help << "\n";
       continue;
@@ -571,8 +682,25 @@ std::string usageText() {
     }
     out << line << "\n";
   }
-  out << "\nColours: #RRGGBB, #RGB, or black, white, red, lime, green, blue, yellow, cyan,\n"
-         "magenta, gray, silver, maroon, olive, navy, purple, teal, orange.\n"
+  // The colour names, wrapped like the descriptions.
+  std::string line = "Colours: #RRGGBB, #RGB, or";
+  for (const auto& entry : kColourNames) {
+    const bool last = &entry == std::end(kColourNames) - 1;
+    const std::string word = std::string(entry.name) + (last ? "." : ",");
+    if (line.size() + 1 + word.size() > kWidth) {
+      out << "\n" << line;
+      line = word;
+    } else {
+      line += " " + word;
+    }
+  }
+  out << "\n" << line << "\n";
+  out << "\nExamples:\n"
+         "  codabar -o card.png -H 15mm -n 13mil -c \"City Library\" A40156B\n"
+         "  codabar --batch members.csv --batch-format=csv -o 'cards/{n}.svg'\n"
+         "  codabar --batch list.txt --sheet 3x7 --paper a4 --margins 8mm --gap 2mm "
+         "-o labels.pdf\n"
+         "\nWarnings go to standard error and leave the exit status as it is (--quiet).\n"
          "Exit status: 0 written, 1 some request refused or not written, 2 usage error.\n";
   return out.str();
 }

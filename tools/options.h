@@ -1,5 +1,6 @@
 // The command line of `codabar`: one options struct filled by one parser,
-// and the usage text, which is made from the same option table.
+// and the option table that the parser, the usage text, the man page and
+// the shell completion are all made from.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,164 @@
 
 namespace codabar {
 
+// What each option sets; the parser dispatches on it.
+enum class OptionId {
+  Heading,  // a heading of the usage text, not an option
+  Narrow,
+  Ratio,
+  Reduce,
+  Height,
+  Check,
+  ShowCheck,
+  QuietZone,
+  Bearer,
+  Orient,
+  BarColour,
+  Background,
+  Caption,
+  CaptionBelow,
+  NoText,
+  TextAbove,
+  Font,
+  FontSize,
+  AutoFont,
+  Bold,
+  Italic,
+  Underline,
+  Strikeout,
+  TextColour,
+  InputEncoding,
+  Dpi,
+  DpiY,
+  NoSnap,
+  Output,
+  Format,
+  Plain,
+  Verbose,
+  Quiet,
+  Batch,
+  BatchFormat,
+  Jobs,
+  NoProgress,
+  Sheet,
+  Paper,
+  Margins,
+  Gap,
+  Help,
+  Version,
+};
+
+// One row of the option table.  Plain data, so that the usage text, the
+// man page and the completion script can all be generated from it.
+struct OptionSpec {
+  OptionId id;
+  const char* longName;     // for a heading: nullptr
+  char shortName;           // 0: none
+  const char* argName;      // nullptr: a switch
+  const char* help;         // for a heading: its title; nullptr: an alias listed with its twin
+  const char* defaultText;  // nullptr: none shown
+};
+
+inline constexpr OptionSpec kOptionTable[] = {
+    {OptionId::Heading, nullptr, 0, nullptr, "Symbol:", nullptr},
+    {OptionId::Narrow, "narrow", 'n', "LEN",
+     "narrow element width, 1 to 500 hundredths of a mm (0 gives 33)", "33 = 0.33mm"},
+    {OptionId::Ratio, "ratio", 'r', "R",
+     "wide-to-narrow ratio, 2.0 to 3.0, or in tenths 20 to 30 as the record keeps it", "2.5"},
+    {OptionId::Reduce, "reduce", 0, "P",
+     "bar width reduction in percent of the narrow width, -99 to 99 (negative widens)", "0"},
+    {OptionId::Height, "height", 'H', "LEN",
+     "bar height, 100 to 20000 hundredths of a mm (0 gives 2540)", "2540 = 1in"},
+    {OptionId::Check, "check", 'k', nullptr,
+     "add the modulo-16 check character before the stop character", nullptr},
+    {OptionId::ShowCheck, "show-check", 0, nullptr, "show the check character in the text line too",
+     nullptr},
+    {OptionId::QuietZone, "quiet-zone", 'q', nullptr,
+     "quiet zones of 10 narrow widths at both ends (12 with --bearer)", nullptr},
+    {OptionId::Bearer, "bearer", 'b', nullptr,
+     "bearer bars above and below the bars; a box with --quiet-zone", nullptr},
+    {OptionId::Orient, "orient", 't', "TURN",
+     "orientation: 0 to 3 quarter turns clockwise, or 0, 90, 180, 270 degrees", "0"},
+    {OptionId::BarColour, "bar-colour", 0, "COLOUR",
+     "colour of the bars and bearers (also --bar-color)", "black"},
+    {OptionId::BarColour, "bar-color", 0, "COLOUR", nullptr, nullptr},
+    {OptionId::Background, "background", 0, "COLOUR", "background colour, or transparent", "white"},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Text:", nullptr},
+    {OptionId::Caption, "caption", 'c', "TEXT", "caption line, up to 100 characters", "none"},
+    {OptionId::CaptionBelow, "caption-below", 0, nullptr,
+     "caption below the symbol instead of above", nullptr},
+    {OptionId::NoText, "no-text", 0, nullptr, "no interpretation line under the bars", nullptr},
+    {OptionId::TextAbove, "text-above", 0, nullptr,
+     "interpretation line above the bars instead of below", nullptr},
+    {OptionId::Font, "font", 0, "FACE", "font face of both text lines, up to 31 bytes", "Arial"},
+    {OptionId::FontSize, "font-size", 's', "PT",
+     "font size in points, up to 1000 (0 or less gives 10)", "10"},
+    {OptionId::AutoFont, "auto-font", 0, nullptr,
+     "text height from the bar height (one sixth), not --font-size", nullptr},
+    {OptionId::Bold, "bold", 0, nullptr, "bold text", nullptr},
+    {OptionId::Italic, "italic", 0, nullptr, "italic text", nullptr},
+    {OptionId::Underline, "underline", 0, nullptr, "underlined text", nullptr},
+    {OptionId::Strikeout, "strikeout", 0, nullptr, "struck-out text", nullptr},
+    {OptionId::TextColour, "text-colour", 0, "COLOUR",
+     "colour of both text lines (also --text-color)", "black"},
+    {OptionId::TextColour, "text-color", 0, "COLOUR", nullptr, nullptr},
+    {OptionId::InputEncoding, "input-encoding", 0, "ENC",
+     "encoding of the caption, the face name and batch files; cp1252 passes the bytes to the "
+     "library unchanged",
+     "the locale's"},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Device snapping:", nullptr},
+    {OptionId::Dpi, "dpi", 'd', "N",
+     "snap the element widths to whole dots of an N dpi device (72 or more); the PNG resolution",
+     "300 for PNG, no snapping otherwise"},
+    {OptionId::DpiY, "dpi-y", 0, "N",
+     "vertical resolution where it differs: snapping in orientations 1 and 3, PNG rows",
+     "as --dpi"},
+    {OptionId::NoSnap, "no-snap", 0, nullptr, "no device snapping, not even for PNG", nullptr},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Output:", nullptr},
+    {OptionId::Output, "output", 'o', "PATH",
+     "output file, - for standard output; with --batch a name template where {n} is the line "
+     "number (zero-padded) and {msg} the message; missing folders are created",
+     "MESSAGE.wmf, or {n}-{msg}.wmf with --batch"},
+    {OptionId::Format, "format", 'f', "FORMAT", "wmf, svg, pdf or png",
+     "from the -o extension, else wmf"},
+    {OptionId::Plain, "plain", 0, nullptr, "WMF without the 22-byte placeable header", nullptr},
+    {OptionId::Verbose, "verbose", 'v', nullptr, "print the name of every file written", nullptr},
+    {OptionId::Quiet, "quiet", 0, nullptr, "no warnings on standard error", nullptr},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Batches:", nullptr},
+    {OptionId::Batch, "batch", 0, "FILE",
+     "one message a line, MESSAGE or MESSAGE<TAB>CAPTION; - reads standard input; blank lines "
+     "and lines starting with # are skipped",
+     nullptr},
+    {OptionId::BatchFormat, "batch-format", 0, "FMT",
+     "tab, or csv for MESSAGE,CAPTION lines with \"quoted\" fields (RFC 4180)", "tab"},
+    {OptionId::Jobs, "jobs", 'j', "N", "pictures drawn at the same time", "one per core"},
+    {OptionId::NoProgress, "no-progress", 0, nullptr, "no progress bar on a terminal", nullptr},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Label sheets (PDF):", nullptr},
+    {OptionId::Sheet, "sheet", 0, "COLSxROWS",
+     "lay the batch's labels on pages of one PDF, COLS across and ROWS down, each at its true "
+     "size in the middle of its cell",
+     nullptr},
+    {OptionId::Paper, "paper", 0, "PAPER", "a4, letter or WIDTHxHEIGHT, e.g. 100mmx150mm", "a4"},
+    {OptionId::Margins, "margins", 0, "LEN", "blank border on every side of the page", "10mm"},
+    {OptionId::Gap, "gap", 0, "LEN", "space between neighbouring cells", "0"},
+
+    {OptionId::Heading, nullptr, 0, nullptr, "Other:", nullptr},
+    {OptionId::Help, "help", 'h', nullptr, "show this text", nullptr},
+    {OptionId::Version, "version", 'V', nullptr, "show the version", nullptr},
+};
+
+// How a batch file separates the message from the caption.
+enum class BatchFormat { Tab, Csv };
+
 // Everything the command line can say.  The picture fields are in the
 // record's units (0.01 mm, percent, tenths, points) with the record's
-// defaults, so a value passes into BARCODEPARAMS unchanged.
+// defaults, so a value passes into BARCODEPARAMS unchanged.  Texts are as
+// given, in the input encoding; the record gets them converted.
 struct Options {
   // The request.
   std::string message;
@@ -26,7 +182,9 @@ struct Options {
   uint32_t barColour = 0x000000;   // COLORREF, 0x00BBGGRR
   uint32_t backColour = 0xFFFFFF;  // 0xFFFFFFFF: transparent
   uint32_t textColour = 0x000000;
-  std::string font = "Arial";
+  std::string font = "Arial";  // as given
+  std::string fontBytes;       // the face name in the record's encoding (set by main)
+  bool fontGiven = false;      // --font on the command line
   int32_t points = 10;
   int32_t orientation = 0;  // quarter turns clockwise
   uint32_t flags = 0;       // CBF_* bits, CBF_PLACEABLE and CBF_DEVICESNAP excepted
@@ -35,15 +193,24 @@ struct Options {
   int32_t dpiY = 300;
   bool dpiGiven = false;  // --dpi or --dpi-y on the command line
   bool noSnap = false;
+  std::string inputEncoding;  // empty: the locale's
 
   // The output.
   std::string output;  // path, name template, "-" or empty (derived)
   bool formatGiven = false;
   Format format = Format::Wmf;
   std::string batch;  // file of messages, "-" for standard input, empty: none
-  int jobs = 0;       // 0: one per core
+  BatchFormat batchFormat = BatchFormat::Tab;
+  int jobs = 0;  // 0: one per core
   bool verbose = false;
+  bool quiet = false;
   bool progress = true;  // only drawn when standard error is a terminal
+
+  // Label sheets: 0 columns means none.  Lengths in 0.01 mm.
+  int32_t sheetColumns = 0, sheetRows = 0;
+  int32_t paperWidth = 21000, paperHeight = 29700;  // A4
+  int32_t margins = 1000;
+  int32_t gap = 0;
 
   bool help = false;
   bool version = false;
@@ -58,7 +225,9 @@ struct ParseResult {
   Options options;
 };
 
-// Parses argv[1..argc-1].  Never exits and never prints.
+// Parses argv[1..argc-1] as GNU tools do: long options may be abbreviated
+// while unambiguous, take --opt=value or --opt value, and -- ends the
+// options.  Never exits and never prints.
 ParseResult parseCommandLine(int argc, const char* const* argv);
 
 // The text of --help: every option with its default.
@@ -84,6 +253,9 @@ bool parseColour(const std::string& text, bool allowTransparent, uint32_t* colou
 bool parseRatio(const std::string& text, int32_t* tenths);
 bool parseOrientation(const std::string& text, int32_t* quarterTurns);
 bool parseFormatName(const std::string& text, Format* format);
+// A length: a number with a unit (mm, in, mil, pt), or a whole number of
+// 0.01 mm without one; rounded once to 0.01 mm, halves to even.
+bool parseLength(const std::string& text, int32_t* hundredthsMm);
 // The format a file name's extension names; false when it names none.
 bool formatFromPath(const std::string& path, Format* format);
 const char* formatExtension(Format format);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "request.h"
+#include "safety.h"
+#include "warnings.h"
 
 namespace codabar {
 namespace {
@@ -22,14 +24,15 @@ std::atomic<unsigned> temporaryCounter{0};
 
 std::string temporaryName(const std::string& folder) {
   char name[64];
-  std::snprintf(name, sizeof name, ".codabar-%lu-%u.tmp", processId(), temporaryCounter++);
+  std::snprintf(name, sizeof name, ".codabar-%08lx-%08x.tmp", processId(), temporaryCounter++);
   return folder + name;
 }
 
-// The library writes the disk metafile itself; the file name must fit the
-// record's 260 bytes.
+// The longest file name the record's achFile takes, its terminator aside.
+constexpr size_t kMaxRecordName = sizeof(BARCODEPARAMS::achFile) - 1;
+
+// The library writes the disk metafile itself, under the temporary name.
 int drawWmf(BARCODEPARAMS record, const std::string& path) {
-  if (path.size() >= sizeof record.achFile) return CBE_FILENAME;
   record.lOutput = CBO_FILE;
   std::memcpy(record.achFile, path.c_str(), path.size() + 1);
   METAFILEPICT picture{};
@@ -59,7 +62,7 @@ bool copyToStdout(const std::string& path, std::string* error) {
 }
 
 // Why no file could be made in folder.
-std::string folderProblem(const std::string& folder, const std::string& temporary) {
+std::string folderProblem(const std::string& folder) {
   const std::string where = folder.empty() ? "." : folder;
   // A trailing separator would make a regular file look missing.
   std::filesystem::path bare = where;
@@ -67,8 +70,6 @@ std::string folderProblem(const std::string& folder, const std::string& temporar
   std::error_code ec;
   if (!std::filesystem::exists(bare, ec)) return "the folder '" + where + "' does not exist";
   if (!std::filesystem::is_directory(bare, ec)) return "'" + where + "' is not a folder";
-  if (temporary.size() >= sizeof(BARCODEPARAMS::achFile))
-    return "the library takes file names of at most 259 bytes; use a shorter path";
   return "the folder '" + where + "' is not writable, or the disk is full";
 }
 
@@ -148,21 +149,33 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     folder = folderOf(path);
   }
   const std::string temporary = temporaryName(folder);
+  const std::string shown = toStdout ? "standard output" : path;
+  const std::string prefix = messageOf(record) + ": cannot write '" + shown + "': ";
+  // The library records a metafile under the temporary name, which must fit
+  // its record; the limit falls on the folder, which the two names share.
+  if (format == Format::Wmf && temporary.size() > kMaxRecordName) {
+    result.error = prefix + "WMF output takes a folder name of at most " +
+                   std::to_string(kMaxRecordName - (temporary.size() - folder.size())) +
+                   " bytes (the library's file names hold " + std::to_string(kMaxRecordName) +
+                   " bytes and the temporary file's name in the folder takes " +
+                   std::to_string(temporary.size() - folder.size()) + "); this one has " +
+                   std::to_string(folder.size());
+    return result;
+  }
+  const TemporaryGuard guard(temporary);
 
   std::string detail;
   int code = format == Format::Wmf
                  ? drawWmf(record, temporary)
                  : renderToDevice(format, record, temporary, options.dpiX, options.dpiY, &detail);
   if (code == CBE_OK && !looksComplete(format, temporary)) code = kNotWritten;
-  const std::string shown = toStdout ? "standard output" : path;
-  const std::string prefix = messageOf(record) + ": cannot write '" + shown + "': ";
   if (code != CBE_OK) {
     removeFile(temporary);
     if (code == kDeviceFailed) {
       result.error = prefix + detail;
     } else if (code == CBE_FILENAME || code == CBE_NORECORDING || code == kNotWritten) {
       // The library saw only the temporary name; speak of the folder instead.
-      result.error = prefix + folderProblem(folder, temporary);
+      result.error = prefix + folderProblem(folder);
     } else {
       result.error = explainCode(code, record, shown);
     }
@@ -172,6 +185,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     const bool copied = copyToStdout(temporary, &result.error);
     removeFile(temporary);
     result.ok = copied;
+    if (copied) result.warnings = pictureWarnings(record);
     return result;
   }
   const std::string failure = replaceFile(temporary, path);
@@ -181,6 +195,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     return result;
   }
   result.ok = true;
+  result.warnings = pictureWarnings(record);
   return result;
 }
 

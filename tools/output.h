@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "zepcbr32.h"
@@ -11,7 +12,8 @@ namespace codabar {
 
 struct WriteResult {
   bool ok = false;
-  std::string error;  // the explanation, without the program name
+  std::string error;                  // the explanation, without the program name
+  std::vector<std::string> warnings;  // about a picture written, without the program name
 };
 
 // Draws the record as format into path ("-": standard output).

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "encode/encoder.h"
+#include "encoding.h"
 #include "layout/layout.h"
 #include "request/request.h"
 
@@ -107,8 +108,25 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-BARCODEPARAMS makeRecord(const Options& o, const std::string& message, bool hasCaption,
-                         const std::string& caption, Format format) {
+bool toPicture(const TextConverter& converter, const std::string& message, bool hasCaption,
+               const std::string& caption, Picture* picture, std::string* why) {
+  std::string error;
+  if (!converter.toCp1252(message, &picture->message, &error)) {
+    *why = "the message: " + error;
+    return false;
+  }
+  picture->hasCaption = hasCaption;
+  if (hasCaption && !converter.toCp1252(caption, &picture->caption, &error)) {
+    *why = "the caption: " + error;
+    return false;
+  }
+  return true;
+}
+
+BARCODEPARAMS makeRecord(const Options& o, const Picture& picture, Format format) {
+  const std::string& message = picture.message;
+  const std::string& caption = picture.caption;
+  const bool hasCaption = picture.hasCaption;
   BARCODEPARAMS p;
   std::memset(&p, 0, sizeof p);
   // A text longer than its field is sent with a length one past the limit,
@@ -125,7 +143,7 @@ BARCODEPARAMS makeRecord(const Options& o, const std::string& message, bool hasC
   p.crBar = o.barColour;
   p.crBack = o.backColour;
   p.lRatio = o.ratio;
-  std::memcpy(p.achFont, o.font.data(), std::min(o.font.size(), sizeof p.achFont - 1));
+  std::memcpy(p.achFont, o.fontBytes.data(), std::min(o.fontBytes.size(), sizeof p.achFont - 1));
   p.lPoints = o.points;
   p.crText = o.textColour;
   p.lOrient = o.orientation;

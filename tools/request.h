@@ -9,10 +9,25 @@
 
 namespace codabar {
 
-// The record for one message (and caption) with the options of the command
-// line, for the given output format.  No output target is set yet.
-BARCODEPARAMS makeRecord(const Options& options, const std::string& message, bool hasCaption,
-                         const std::string& caption, Format format);
+class TextConverter;
+
+// The texts of one picture in the record's encoding, Windows-1252.
+struct Picture {
+  std::string message;
+  bool hasCaption = false;
+  std::string caption;
+};
+
+// Converts a message and caption as given to the record's encoding.  False
+// with why set ("the caption: 'X' (U+...) at position 3 ...") when a
+// character has no place there.
+bool toPicture(const TextConverter& converter, const std::string& message, bool hasCaption,
+               const std::string& caption, Picture* picture, std::string* why);
+
+// The record for one picture with the options of the command line (their
+// face name already in the record's encoding), for the given output
+// format.  No output target is set yet.
+BARCODEPARAMS makeRecord(const Options& options, const Picture& picture, Format format);
 
 // Explains a result code other than 0 for the record it came from: what is
 // wrong and which option changes it.  Starts with the quoted message.

@@ -1,0 +1,153 @@
+// The conversion runs through iconv in two steps: the input encoding to
+// UTF-32, which finds malformed input and counts characters, then UTF-32 to
+// Windows-1252, which finds the characters that code page lacks.  The
+// Windows build passes the bytes unchanged: there the command line arrives
+// in the system's ANSI code page already.
+#include "encoding.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#ifndef _WIN32
+#include <iconv.h>
+#include <langinfo.h>
+#endif
+
+namespace codabar {
+namespace {
+
+bool isCp1252(const std::string& name) {
+  std::string n;
+  for (char c : name)
+    if (c != '-' && c != '_') n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return n == "cp1252" || n == "windows1252";
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+struct TextConverter::State {};
+
+bool TextConverter::open(const std::string& encoding, std::unique_ptr<TextConverter>* converter,
+                         std::string* error) {
+  if (!encoding.empty() && !isCp1252(encoding)) {
+    *error = "--input-encoding: this build takes only cp1252, the system's code page";
+    return false;
+  }
+  converter->reset(new TextConverter());
+  (*converter)->name_ = "cp1252";
+  return true;
+}
+
+TextConverter::~TextConverter() = default;
+
+bool TextConverter::toCp1252(const std::string& text, std::string* out, std::string*) const {
+  *out = text;
+  return true;
+}
+
+#else
+
+struct TextConverter::State {
+  iconv_t toUtf32 = reinterpret_cast<iconv_t>(-1);
+  iconv_t toCp1252 = reinterpret_cast<iconv_t>(-1);
+  iconv_t back = reinterpret_cast<iconv_t>(-1);  // UTF-32 to the input encoding, for messages
+  ~State() {
+    for (iconv_t cd : {toUtf32, toCp1252, back})
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+bool TextConverter::open(const std::string& encoding, std::unique_ptr<TextConverter>* converter,
+                         std::string* error) {
+  std::unique_ptr<TextConverter> made(new TextConverter());
+  std::string name = encoding;
+  if (name.empty()) {
+    // The locale's encoding; the C locale's ASCII is read as UTF-8, which
+    // it is a subset of, since that is what terminals and files hold.
+    name = nl_langinfo(CODESET);
+    if (name == "ANSI_X3.4-1968" || name == "ASCII" || name.empty()) name = "UTF-8";
+  }
+  made->name_ = name;
+  if (!isCp1252(name)) {
+    made->state_ = std::make_unique<State>();
+    State& s = *made->state_;
+    s.toUtf32 = iconv_open("UTF-32LE", name.c_str());
+    s.toCp1252 = iconv_open("WINDOWS-1252", "UTF-32LE");
+    s.back = iconv_open(name.c_str(), "UTF-32LE");
+    if (s.toUtf32 == reinterpret_cast<iconv_t>(-1) || s.toCp1252 == reinterpret_cast<iconv_t>(-1) ||
+        s.back == reinterpret_cast<iconv_t>(-1)) {
+      *error = "--input-encoding: '" + name + "' is not an encoding this system converts";
+      return false;
+    }
+  }
+  *converter = std::move(made);
+  return true;
+}
+
+TextConverter::~TextConverter() = default;
+
+bool TextConverter::toCp1252(const std::string& text, std::string* out, std::string* error) const {
+  if (!state_) {
+    *out = text;
+    return true;
+  }
+  State& s = *state_;
+  // To UTF-32: four bytes a character at most per input byte.
+  std::vector<uint32_t> wide(text.size() + 1);
+  {
+    iconv(s.toUtf32, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* to = reinterpret_cast<char*>(wide.data());
+    size_t toLeft = wide.size() * 4;
+    if (iconv(s.toUtf32, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1)) {
+      const size_t done = (wide.size() * 4 - toLeft) / 4;
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(*in));
+      *error = std::string("byte ") + byte + " at position " + std::to_string(done + 1) +
+               (errno == EINVAL ? " ends the text in the middle of a character"
+                                : " is not " + name_ + " text") +
+               " (--input-encoding names the encoding of the input; cp1252 passes bytes as "
+               "they are)";
+      return false;
+    }
+    wide.resize((wide.size() * 4 - toLeft) / 4);
+  }
+  // To Windows-1252, one byte a character.
+  out->assign(wide.size(), '\0');
+  iconv(s.toCp1252, nullptr, nullptr, nullptr, nullptr);
+  char* in = reinterpret_cast<char*>(wide.data());
+  size_t inLeft = wide.size() * 4;
+  char* to = &(*out)[0];
+  size_t toLeft = out->size();
+  if (iconv(s.toCp1252, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1)) {
+    const size_t at = wide.size() - inLeft / 4;
+    const uint32_t code = wide[at];
+    // The character as the input encoding writes it, so the user sees it.
+    char shown[16] = {};
+    iconv(s.back, nullptr, nullptr, nullptr, nullptr);
+    char* one = reinterpret_cast<char*>(&wide[at]);
+    size_t oneLeft = 4;
+    char* shownAt = shown;
+    size_t shownLeft = sizeof shown - 1;
+    const bool printable = code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
+    std::string glyph;
+    if (printable && iconv(s.back, &one, &oneLeft, &shownAt, &shownLeft) != static_cast<size_t>(-1))
+      glyph = "'" + std::string(shown, static_cast<size_t>(shownAt - shown)) + "' ";
+    char unicode[16];
+    std::snprintf(unicode, sizeof unicode, "U+%04X", code);
+    *error = glyph + "(" + unicode + ") at position " + std::to_string(at + 1) +
+             " has no Windows-1252 form, the character set of the record";
+    return false;
+  }
+  out->resize(out->size() - toLeft);
+  return true;
+}
+
+#endif
+
+}  // namespace codabar

@@ -1,0 +1,79 @@
+// The handlers may run at any moment on any thread, so they touch only a
+// fixed table of paths through atomics and call only unlink(), which is
+// safe in a signal handler.  The table is the tool's one piece of global
+// state: a signal handler has no other way to find the files.
+#include "safety.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace codabar {
+namespace {
+
+constexpr int kFree = 0, kWriting = 1, kArmed = 2;
+constexpr size_t kSlots = 1100;  // more than the 1024 workers --jobs allows
+constexpr size_t kPathBytes = 4096;
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[kPathBytes];
+};
+
+Slot slots[kSlots];
+
+#ifndef _WIN32
+extern "C" void removeTemporaries(int signal) {
+  for (Slot& slot : slots)
+    if (slot.state.load(std::memory_order_acquire) == kArmed) unlink(slot.path);
+  // SA_RESETHAND has put the default action back: end as the signal would.
+  raise(signal);
+}
+#endif
+
+}  // namespace
+
+void protectStandardDescriptors() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // open() takes the lowest free number, which is fd itself.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+#endif
+}
+
+void installCleanupHandlers() {
+#ifndef _WIN32
+  struct sigaction action {};
+  action.sa_handler = removeTemporaries;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+TemporaryGuard::TemporaryGuard(const std::string& path) {
+  if (path.size() >= kPathBytes) return;
+  for (size_t i = 0; i < kSlots; ++i) {
+    int expected = kFree;
+    if (!slots[i].state.compare_exchange_strong(expected, kWriting, std::memory_order_acq_rel))
+      continue;
+    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].state.store(kArmed, std::memory_order_release);
+    slot_ = static_cast<int>(i);
+    return;
+  }
+}
+
+TemporaryGuard::~TemporaryGuard() {
+  if (slot_ >= 0) slots[static_cast<size_t>(slot_)].state.store(kFree, std::memory_order_release);
+}
+
+}  // namespace codabar

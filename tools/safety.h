@@ -1,0 +1,33 @@
+// Guards of the process as a whole: standard descriptors that the caller
+// left closed, and temporary files that a signal would otherwise leave
+// behind.
+#pragma once
+
+#include <string>
+
+namespace codabar {
+
+// Reopens standard input, output and error on the null device where they
+// are closed, so that the first files the tool opens never take their
+// numbers and receive another writer's bytes.  Call first thing in main.
+void protectStandardDescriptors();
+
+// Installs handlers for SIGINT, SIGTERM and SIGPIPE that remove every
+// registered temporary file and then end the process by the same signal.
+void installCleanupHandlers();
+
+// Registers a temporary file for the handlers while it lives; the file
+// itself is made and removed by the caller.  Paths longer than the slot
+// (4095 bytes) are not registered.
+class TemporaryGuard {
+ public:
+  explicit TemporaryGuard(const std::string& path);
+  ~TemporaryGuard();
+  TemporaryGuard(const TemporaryGuard&) = delete;
+  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+
+ private:
+  int slot_ = -1;
+};
+
+}  // namespace codabar

@@ -1,0 +1,217 @@
+// The warnings look at what the library drew, never at its rules: the
+// snapped widths are read from the bars of a recording, and a caption's
+// overhang from a recording played onto a canvas wider than the frame.
+#include "warnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#ifdef CODABAR_DEVICES
+#include <fontconfig/fontconfig.h>
+
+#include "zepgdi.h"
+#endif
+
+namespace codabar {
+namespace {
+
+std::string millimetres(double hundredths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f mm", hundredths / 100.0);
+  return text;
+}
+
+#ifdef CODABAR_DEVICES
+
+// Records the request as a metafile handle; 0 when the library refuses it.
+HMETAFILE record(BARCODEPARAMS p, METAFILEPICT* picture) {
+  p.lOutput = CBO_HANDLE;
+  *picture = METAFILEPICT{};
+  return ZEPCODABAR(&p, picture) == CBE_OK ? picture->hMF : 0;
+}
+
+// The narrowest and widest bar of a recording, in 0.01 mm, from the
+// rectangles of its records.
+bool barWidths(HMETAFILE metafile, int* narrowest, int* widest) {
+  const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+  std::vector<unsigned char> bytes(size);
+  if (size < 18 || GetMetaFileBitsEx(metafile, size, bytes.data()) != size) return false;
+  auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
+  *narrowest = INT32_MAX;
+  *widest = 0;
+  constexpr unsigned kRectangle = 0x041B;
+  for (size_t at = 18; at + 6 <= size;) {
+    const uint32_t words =
+        static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+        static_cast<uint32_t>(bytes[at + 3]) << 24;
+    const unsigned function = static_cast<uint16_t>(word(at + 4));
+    if (words < 3 || at + 2 * size_t{words} > size) break;
+    if (function == kRectangle && words >= 7) {
+      // Parameters in reverse: bottom, right, top, left.
+      const int width = std::abs(word(at + 8) - word(at + 12));
+      *narrowest = std::min(*narrowest, width);
+      *widest = std::max(*widest, width);
+    }
+    at += 2 * size_t{words};
+  }
+  return *widest > 0;
+}
+
+std::string snapWarning(const Options& o) {
+  if (!o.snaps(o.format)) return {};
+  // The bars of every digit and start character, upright, unreduced, on a
+  // transparent ground, so that only bars are rectangles.
+  BARCODEPARAMS p{};
+  const char message[] = "A0123456789B";
+  p.lMsgLen = static_cast<int32_t>(std::strlen(message));
+  std::memcpy(p.achMsg, message, std::strlen(message));
+  p.lNarrow = o.narrow;
+  p.lRatio = o.ratio;
+  p.lHeight = o.height;
+  p.crBack = 0xFFFFFFFF;
+  p.lFlags = CBF_DEVICESNAP | CBF_NOTEXT;
+  const int dpi = (o.orientation & 1) != 0 ? o.dpiY : o.dpiX;
+  p.lDpiX = p.lDpiY = dpi;
+  METAFILEPICT picture;
+  const HMETAFILE metafile = record(p, &picture);
+  if (metafile == 0) return {};
+  int narrow = 0, wide = 0;
+  const bool measured = barWidths(metafile, &narrow, &wide);
+  DeleteMetaFile(metafile);
+  if (!measured || narrow <= 0) return {};
+  const double narrowDots = narrow * dpi / 2540.0, ratio = static_cast<double>(wide) / narrow;
+  char text[256];
+  if (narrowDots < 1.5) {
+    std::snprintf(text, sizeof text,
+                  "at %d dpi the narrow element snaps to %.0f dot%s (%.2f mm), under the 2 dots "
+                  "a printer keeps apart: use a larger --narrow or a finer --dpi",
+                  dpi, narrowDots, narrowDots < 1.5 && narrowDots >= 0.5 ? "" : "s",
+                  narrow / 100.0);
+    return text;
+  }
+  if (ratio < 1.995 || ratio > 3.005) {
+    std::snprintf(text, sizeof text,
+                  "at %d dpi the elements snap to %.2f and %.2f mm, a ratio of %.2f, outside "
+                  "2.0 to 3.0: use a larger --narrow, another --ratio or a finer --dpi",
+                  dpi, narrow / 100.0, wide / 100.0, ratio);
+    return text;
+  }
+  return {};
+}
+
+std::string faceWarning(const Options& o) {
+  // A metafile keeps the face name for whatever program shows it; only the
+  // formats drawn here use fontconfig's choice.  The default face is left
+  // to fontconfig's usual stand-in (Liberation Sans for Arial) unasked.
+  if (o.format == Format::Wmf || o.font.empty() || !o.fontGiven) return {};
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(o.font.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr)
+    return "the face '" + o.font + "' is not installed and fontconfig found no other";
+  bool same = false;
+  std::string used;
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    if (i == 0) used = reinterpret_cast<const char*>(family);
+    if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(o.font.c_str())) == 0)
+      same = true;
+  }
+  FcPatternDestroy(match);
+  if (same) return {};
+  return "the face '" + o.font + "' is not installed; the text is drawn in '" + used +
+         "' instead (--font names an installed face; fc-list shows them)";
+}
+
+// How far the caption reaches past the right edge of the frame, in 0.01 mm.
+double captionOverhang(const BARCODEPARAMS& original) {
+  BARCODEPARAMS p = original;
+  // Upright, and nothing but the caption inked: white bars on a
+  // transparent ground, no interpretation line, no bearers.
+  p.lOrient = 0;
+  p.crBack = 0xFFFFFFFF;
+  p.crBar = 0x00FFFFFF;
+  p.crText = 0;
+  p.lFlags = (p.lFlags | CBF_NOTEXT) & ~static_cast<uint32_t>(CBF_BEARER | CBF_PLACEABLE);
+  METAFILEPICT picture;
+  const HMETAFILE metafile = record(p, &picture);
+  if (metafile == 0) return 0;
+  // Four frames wide at 4 pixels a millimetre, fewer pixels for large ones.
+  const double frameW = picture.xExt / 100.0, frameH = picture.yExt / 100.0;
+  const double perMm =
+      std::min(4.0, std::sqrt(4e6 / std::max(1.0, 4 * frameW * std::max(frameH, 1.0))));
+  const int frameW_px = std::max(1, static_cast<int>(std::lround(frameW * perMm)));
+  const int frameH_px = std::max(1, static_cast<int>(std::lround(frameH * perMm)));
+  const int canvasW = 4 * frameW_px;
+  HDC dc = ZepCreateRasterDC(canvasW, frameH_px, std::max(1, static_cast<int>(4 * frameW)),
+                             std::max(1, static_cast<int>(frameH)), 0xFFFFFFFF);
+  if (dc == 0) {
+    DeleteMetaFile(metafile);
+    return 0;
+  }
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetViewportExtEx(dc, frameW_px, frameH_px, nullptr);
+  PlayMetaFile(dc, metafile);
+  RestoreDC(dc, saved);
+  DeleteMetaFile(metafile);
+  int w = 0, h = 0, stride = 0;
+  const DWORD* pixels = ZepGetRasterPixels(dc, &w, &h, &stride);
+  int rightmost = -1;
+  for (int y = 0; pixels != nullptr && y < h; ++y) {
+    const DWORD* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride / 4);
+    for (int x = w - 1; x > rightmost; --x) {
+      if ((row[x] & 0xFF) < 0x80) {  // blue of a dark pixel: ink
+        rightmost = x;
+        break;
+      }
+    }
+  }
+  DeleteDC(dc);
+  const int over = rightmost + 1 - frameW_px;
+  return over > 1 ? over * 100.0 / perMm : 0;
+}
+
+#endif
+
+}  // namespace
+
+std::vector<std::string> runWarnings(const Options& o) {
+  std::vector<std::string> warnings;
+#ifdef CODABAR_DEVICES
+  for (const std::string& w : {faceWarning(o), snapWarning(o)})
+    if (!w.empty()) warnings.push_back(w);
+#else
+  (void)o;
+#endif
+  return warnings;
+}
+
+std::vector<std::string> pictureWarnings(const BARCODEPARAMS& record) {
+  std::vector<std::string> warnings;
+  const int32_t length = record.lMsgLen;  // the tool's own count, never above 101
+  if (length < 3)
+    warnings.push_back("a message of " + std::to_string(length) + " character" +
+                       (length == 1 ? "" : "s") +
+                       " scans nowhere: scanners read a start character, at least one more "
+                       "character and a stop character, e.g. A1B");
+#ifdef CODABAR_DEVICES
+  if (record.lCaptionLen > 0) {
+    const double over = captionOverhang(record);
+    if (over > 0)
+      warnings.push_back("the caption is " + millimetres(over) +
+                         " wider than the symbol and is cut off there: shorten it, or use a "
+                         "smaller --font-size, a larger --narrow or --quiet-zone");
+  }
+#endif
+  return warnings;
+}
+
+}  // namespace codabar

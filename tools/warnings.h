@@ -1,0 +1,22 @@
+// Warnings: pictures the library draws without complaint that are still
+// not what the user wants.  They go to standard error and leave the exit
+// status as it is; --quiet silences them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "zepcbr32.h"
+
+namespace codabar {
+
+// Once per run: a face that fontconfig lacks, device snapping that takes
+// the ratio outside 2.0 to 3.0 or the narrow element under 2 dots.
+std::vector<std::string> runWarnings(const Options& options);
+
+// For one picture drawn: a message too short to scan, a caption wider than
+// the symbol.
+std::vector<std::string> pictureWarnings(const BARCODEPARAMS& record);
+
+}  // namespace codabar
