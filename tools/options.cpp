@@ -643,8 +643,9 @@ std::string usageText() {
          "       codabar [OPTIONS] --batch FILE --sheet COLSxROWS -o labels.pdf\n"
          "Draws a Codabar bar code as a Windows metafile (WMF), SVG, PDF or PNG picture.\n"
          "MESSAGE starts and ends with one of A, B, C, D and has 0-9 - $ : / . + between\n"
-         "them, e.g. A40156B.  A length LEN takes a unit: 0.33mm, 1in, 13mil, 10pt; a bare\n"
-         "whole number is in 0.01 mm, as in the library's record (2540 is one inch).\n"
+         "them, e.g. A40156B.\n"
+         "A length LEN takes a unit: 0.33mm, 1in, 13mil, 10pt; a bare whole number is in\n"
+         "0.01 mm, as in the library's record (2540 is one inch).\n"
          "Long options may be abbreviated while the abbreviation is unambiguous.\n";
   constexpr size_t kColumn = 28, kWidth = 79;
   for (const OptionSpec& entry : kOptionTable) {
@@ -698,8 +699,8 @@ std::string usageText() {
   out << "\nExamples:\n"
          "  codabar -o card.png -H 15mm -n 13mil -c \"City Library\" A40156B\n"
          "  codabar --batch members.csv --batch-format=csv -o 'cards/{n}.svg'\n"
-         "  codabar --batch list.txt --sheet 3x7 --paper a4 --margins 8mm --gap 2mm "
-         "-o labels.pdf\n"
+         "  codabar --batch list.txt --sheet 3x7 --paper a4 --margins 8mm --gap 2mm \\\n"
+         "          -o labels.pdf\n"
          "\nWarnings go to standard error and leave the exit status as it is (--quiet).\n"
          "Exit status: 0 written, 1 some request refused or not written, 2 usage error.\n";
   return out.str();
@@ -707,7 +708,7 @@ std::string usageText() {
 
 std::vector<OptionDoc> optionTable() {
   std::vector<OptionDoc> table;
-  for (const OptionEntry& e : kOptions)
+  for (const OptionSpec& e : kOptionTable)
     table.push_back({e.longName, e.shortName, e.argName, e.help, e.defaultText});
   return table;
 }

@@ -81,21 +81,24 @@ std::string snapWarning(const Options& o) {
   const bool measured = barWidths(metafile, &narrow, &wide);
   DeleteMetaFile(metafile);
   if (!measured || narrow <= 0) return {};
-  const double narrowDots = narrow * dpi / 2540.0, ratio = static_cast<double>(wide) / narrow;
+  const long narrowDots = std::lround(narrow * dpi / 2540.0);
+  const long wideDots = std::lround(wide * dpi / 2540.0);
   char text[256];
-  if (narrowDots < 1.5) {
+  if (narrowDots < 2) {
     std::snprintf(text, sizeof text,
-                  "at %d dpi the narrow element snaps to %.0f dot%s (%.2f mm), under the 2 dots "
-                  "a printer keeps apart: use a larger --narrow or a finer --dpi",
-                  dpi, narrowDots, narrowDots < 1.5 && narrowDots >= 0.5 ? "" : "s",
-                  narrow / 100.0);
+                  "at %d dpi the narrow element snaps to %ld dot (%.2f mm), under the 2 dots "
+                  "that keep it apart from its neighbours in print: use a larger --narrow or a "
+                  "finer --dpi",
+                  dpi, narrowDots, narrow / 100.0);
     return text;
   }
-  if (ratio < 1.995 || ratio > 3.005) {
+  const double ratio = static_cast<double>(wideDots) / static_cast<double>(narrowDots);
+  if (ratio < 2.0 || ratio > 3.0) {
     std::snprintf(text, sizeof text,
-                  "at %d dpi the elements snap to %.2f and %.2f mm, a ratio of %.2f, outside "
-                  "2.0 to 3.0: use a larger --narrow, another --ratio or a finer --dpi",
-                  dpi, narrow / 100.0, wide / 100.0, ratio);
+                  "at %d dpi the elements snap to %ld and %ld dots (%.2f and %.2f mm), a ratio "
+                  "of %.2f, outside 2.0 to 3.0: use a larger --narrow, another --ratio or a "
+                  "finer --dpi",
+                  dpi, narrowDots, wideDots, narrow / 100.0, wide / 100.0, ratio);
     return text;
   }
   return {};
@@ -142,14 +145,17 @@ double captionOverhang(const BARCODEPARAMS& original) {
   METAFILEPICT picture;
   const HMETAFILE metafile = record(p, &picture);
   if (metafile == 0) return 0;
-  // Four frames wide at 4 pixels a millimetre, fewer pixels for large ones.
-  const double frameW = picture.xExt / 100.0, frameH = picture.yExt / 100.0;
-  const double perMm =
-      std::min(4.0, std::sqrt(4e6 / std::max(1.0, 4 * frameW * std::max(frameH, 1.0))));
+  // The frame is at least one text line high, and no glyph is wider than
+  // its line is high, so a canvas wider than the frame by the caption's
+  // length in frame heights takes the whole caption.  4 pixels a
+  // millimetre, fewer for large pictures.
+  const double frameW = picture.xExt / 100.0, frameH = std::max(picture.yExt / 100.0, 0.01);
+  const double canvasMm = frameW + p.lCaptionLen * frameH * 1.5;
+  const double perMm = std::min(4.0, std::sqrt(16e6 / (canvasMm * frameH)));
   const int frameW_px = std::max(1, static_cast<int>(std::lround(frameW * perMm)));
   const int frameH_px = std::max(1, static_cast<int>(std::lround(frameH * perMm)));
-  const int canvasW = 4 * frameW_px;
-  HDC dc = ZepCreateRasterDC(canvasW, frameH_px, std::max(1, static_cast<int>(4 * frameW)),
+  const int canvasW = std::max(1, static_cast<int>(std::lround(canvasMm * perMm)));
+  HDC dc = ZepCreateRasterDC(canvasW, frameH_px, std::max(1, static_cast<int>(canvasMm)),
                              std::max(1, static_cast<int>(frameH)), 0xFFFFFFFF);
   if (dc == 0) {
     DeleteMetaFile(metafile);

@@ -79,7 +79,9 @@ TEST(Batch, ManyLinesOnManyThreads) {
   for (int n = 1; n <= 300; ++n) {
     const bool bad = n % 25 == 0;
     list += bad ? "A12X3B\n" : "A" + std::to_string(n) + "B\n";
-    if (!bad) expected.push_back(std::to_string(n) + ".png");
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.png", n);  // {n} padded to the width of 300
+    if (!bad) expected.push_back(name);
   }
   std::sort(expected.begin(), expected.end());
   writeText(dir.file("list.txt"), list);

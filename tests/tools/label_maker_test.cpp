@@ -1,0 +1,528 @@
+// The tool on real label jobs, run as a process: text encodings, warnings,
+// lengths with units, GNU option handling, batch names and folders, CSV,
+// closed descriptors, signals and the limit on output names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_runner.h"
+#include "xml_check.h"
+
+namespace zeptest {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Windows-1252 bytes of a few characters, from the code page's table.
+const std::string kCp1252Unicode =
+    "\xDCn\xEF"
+    "c\xF8"
+    "d\xE9 \x80";  // "Ünïcødé €"
+const std::string kUtf8Unicode =
+    "\xC3\x9Cn\xC3\xAF"
+    "c\xC3\xB8"
+    "d\xC3\xA9 \xE2\x82\xAC";
+const std::string kCjk = "\xE4\xB8\xAD";  // U+4E2D, in no Windows code page for Latin text
+
+TEST(Encoding, CaptionsReachTheRecordInWindows1252) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inFile;  // bytes the picture holds; empty: no file
+    std::string notInFile;
+    const char* says;  // fragment of standard error; "" for none
+    const char* why;
+  } const cases[] = {
+      {{"-c", kUtf8Unicode}, 0, kCp1252Unicode, "\xC3\x9C", "", "UTF-8 Ü and € become 0xDC, 0x80"},
+      {{"-c",
+        "\xE2\x82\xAC"
+        "5"},
+       0,
+       "\x80"
+       "5",
+       "\xE2\x82\xAC",
+       "",
+       "the euro sign alone"},
+      {{"-c", "ab" + kCjk},
+       1,
+       "",
+       "",
+       "the caption: '"
+       "\xE4\xB8\xAD"
+       "' (U+4E2D) at position 3 has no Windows-1252 form",
+       "a CJK character is refused, named with its position"},
+      {{"--input-encoding=cp1252", "-c", kCp1252Unicode},
+       0,
+       kCp1252Unicode,
+       "",
+       "",
+       "cp1252 bytes pass unchanged"},
+      {{"-c", kCp1252Unicode},
+       1,
+       "",
+       "",
+       "byte 0xDC at position 1 is not UTF-8 text",
+       "cp1252 bytes read as UTF-8 are refused, not garbled"},
+      {{"--input-encoding=latin1", "-c", "\xFC"}, 0, "\xFC", "", "", "another encoding by name"},
+      {{"--input-encoding=klingon", "-c", "x"},
+       2,
+       "",
+       "",
+       "'klingon' is not an encoding",
+       "an unknown encoding is a usage error"},
+      {{"--font", "Ar" + kCjk}, 2, "", "", "(U+4E2D) at position 3", "face names too"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"-o", "card.wmf", "A40156B"});
+    const ToolRun run = runTool(args, dir.path().string());
+    EXPECT_EQ(run.status, row.status) << run.err;
+    if (*row.says != '\0') {
+      EXPECT_TRUE(contains(run.err, row.says)) << run.err;
+    }
+    const std::string picture = readText(dir.file("card.wmf"));
+    if (!row.inFile.empty()) {
+      EXPECT_TRUE(contains(picture, row.inFile));
+    }
+    if (!row.notInFile.empty()) {
+      EXPECT_FALSE(contains(picture, row.notInFile));
+    }
+    if (row.status != 0) {
+      EXPECT_TRUE(listFolder(dir.path()).empty());
+    }
+  }
+}
+
+TEST(Encoding, ABatchLineNamesItsLine) {
+  TempDir dir;
+  const ToolRun run = runTool({"--batch", "-", "-o", "{n}.wmf"}, dir.path().string(),
+                              "A1B\t" + kUtf8Unicode + "\nA2B\tx" + kCjk + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.err, "line 2: 'A2B': the caption: '" + kCjk +
+                                    "' (U+4E2D) at position 2 has no Windows-1252 form"))
+      << run.err;
+  EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"1.wmf"});
+  EXPECT_TRUE(contains(readText(dir.file("1.wmf")), kCp1252Unicode));
+}
+
+// Each warning on its own, the picture written and the status 0 all the
+// same; --quiet silences every one of them.
+TEST(Warnings, GoToStandardErrorAndLeaveTheStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+    const char* why;
+  } const cases[] = {
+      {{"-c", "A caption far longer than this little symbol", "A1B"},
+       "the caption is ",
+       "a caption wider than the symbol"},
+      {{"A"}, "a message of 1 character scans nowhere", "a lone start character"},
+      {{"AB"}, "a message of 2 characters scans nowhere", "start and stop alone"},
+      {{"--font", "No Such Face Anywhere", "A1B"},
+       "the face 'No Such Face Anywhere' is not installed; the text is drawn in '",
+       "a face that fontconfig lacks"},
+      // 20 hundredths at 100 dpi are 0.79 dots: one dot.
+      {{"--dpi", "100", "-n", "20", "A1B"},
+       "at 100 dpi the narrow element snaps to 1 dot",
+       "snapping leaves one dot"},
+      // 40 hundredths at 100 dpi are d = 1.57 dots: n = 2 dots, and the wide
+      // element round(2.0 x 1.57) = 3 dots, a ratio of 1.5.
+      {{"--dpi", "100", "-n", "40", "-r", "2.0", "A1B"},
+       "at 100 dpi the elements snap to 2 and 3 dots (0.51 and 0.76 mm), a ratio of 1.50, "
+       "outside 2.0 to 3.0",
+       "snapping moves the ratio out of range"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    for (const bool quiet : {false, true}) {
+      TempDir dir;
+      std::vector<std::string> args = {"-o", "card.png"};
+      if (quiet) args.push_back("--quiet");
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      const ToolRun run = runTool(args, dir.path().string());
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"card.png"});
+      if (quiet) {
+        EXPECT_EQ(run.err, "");
+      } else {
+        EXPECT_TRUE(contains(run.err, std::string("codabar: warning: ") + row.says)) << run.err;
+      }
+    }
+  }
+}
+
+// No warning where nothing is wrong: the same options with a short caption,
+// a message of 3 characters, an installed face, snapping that keeps 2 dots.
+TEST(Warnings, NoneForASoundPicture) {
+  TempDir dir;
+  const ToolRun run =
+      runTool({"-o", "card.png", "-c", "Hi", "--dpi", "300", "A1B"}, dir.path().string());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+// The caption's overhang grows with the caption: twice the text, at least
+// the width of the first text more cut off.
+TEST(Warnings, TheOverhangIsMeasured) {
+  auto overhang = [](const std::string& caption) {
+    TempDir dir;
+    const ToolRun run = runTool({"-o", "c.png", "-c", caption, "A1B"}, dir.path().string());
+    const size_t at = run.err.find("the caption is ");
+    if (at == std::string::npos) return -1.0;
+    return std::stod(run.err.substr(at + 15));
+  };
+  const std::string text = "Library card of the city";
+  const double once = overhang(text), twice = overhang(text + text);
+  ASSERT_GT(once, 0);
+  // The caption starts at the symbol's left edge, so its second copy lies
+  // wholly beyond the frame: the overhang grows by its full width, which is
+  // more than the first overhang (part of the first copy fits).
+  EXPECT_GT(twice - once, once);
+}
+
+// A length with a unit draws the same bytes as the same length in 0.01 mm.
+TEST(Units, LengthsWithUnitsMatchHundredths) {
+  struct Case {
+    const char* option;
+    const char* withUnit;
+    const char* bare;
+    const char* why;
+  } const cases[] = {
+      {"--narrow", "0.33mm", "33", "millimetres"},
+      {"--narrow", "13mil", "33", "13 mil are 33.02 hundredths"},
+      {"--narrow", "0.125mm", "12", "12.5 rounds to the even 12"},
+      {"--narrow", "0.135mm", "14", "13.5 rounds to the even 14"},
+      {"--height", "1in", "2540", "an inch"},
+      {"--height", "72pt", "2540", "72 points are an inch"},
+      {"--height", "10PT", "353", "10 pt are 352.78 hundredths; units in any case"},
+      {"--height", "25.4mm", "2540", "a decimal millimetre"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    const ToolRun a =
+        runTool({row.option, row.withUnit, "-o", "a.wmf", "A40156B"}, dir.path().string());
+    const ToolRun b =
+        runTool({row.option, row.bare, "-o", "b.wmf", "A40156B"}, dir.path().string());
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(readText(dir.file("a.wmf")), readText(dir.file("b.wmf")));
+  }
+}
+
+TEST(Units, HelpSaysWhatABareNumberIs) {
+  TempDir dir;
+  const ToolRun run = runTool({"--help"}, dir.path().string());
+  for (const char* text : {"a bare whole number is in", "0.01 mm", "0.33mm, 1in, 13mil, 10pt",
+                           "--sheet=COLSxROWS", "--paper=PAPER", "--margins=LEN", "--gap=LEN",
+                           "--batch-format=FMT", "csv", "--input-encoding=ENC", "--quiet "})
+    EXPECT_TRUE(contains(run.out, text)) << text;
+  // Every colour name the tool accepts is listed, the aliases included.
+  for (const char* name : {"black",  "white", "red",     "lime",    "green", "blue",  "yellow",
+                           "cyan",   "aqua",  "magenta", "fuchsia", "gray",  "grey",  "silver",
+                           "maroon", "olive", "navy",    "purple",  "teal",  "orange"}) {
+    std::istringstream words(run.out.substr(run.out.find("Colours:")));
+    bool listed = false;
+    for (std::string word; words >> word;)
+      listed = listed || word == std::string(name) + "," || word == std::string(name) + ".";
+    EXPECT_TRUE(listed) << name;
+    EXPECT_EQ(runTool({"--bar-colour", name, "-o", "x.wmf", "A1B"}, dir.path().string()).status, 0)
+        << name;
+  }
+}
+
+// GNU option handling: each spelling draws what the full one draws.
+TEST(Options, AbbreviationsValuesAndTheEndOfOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* why;
+  } const cases[] = {
+      {{"--narrow", "40", "--bar-colour", "red", "A1B"}, "the full spelling"},
+      {{"--nar", "40", "--bar-colour", "red", "A1B"}, "an unambiguous abbreviation"},
+      {{"--narrow=40", "--bar-col=red", "A1B"}, "--opt=value; an abbreviation of two aliases"},
+      {{"--bar-color", "red", "-n40", "A1B"}, "the other spelling, a clustered short option"},
+      {{"A1B", "--narrow", "40", "--bar-colour", "red"}, "options after the message"},
+      {{"-n", "40", "--bar-colour", "red", "--", "A1B"}, "-- before the message"},
+  };
+  std::string first;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    std::vector<std::string> args = {"-o", "x.wmf"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const ToolRun run = runTool(args, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = readText(dir.file("x.wmf"));
+    if (first.empty()) first = bytes;
+    EXPECT_EQ(bytes, first);
+  }
+}
+
+TEST(Options, AmbiguityAndTheEndOfOptionsAreReported) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+    const char* why;
+  } const cases[] = {
+      {{"--no", "A1B"},
+       2,
+       "option '--no' is ambiguous: --no-text, --no-snap, --no-progress",
+       "an abbreviation of several options"},
+      {{"--qui", "A1B"}, 2, "is ambiguous: --quiet-zone, --quiet", "quiet and quiet-zone"},
+      {{"--quiet", "A1B"}, 0, "", "an exact name wins over a longer one"},
+      {{"--", "--narrow"},
+       1,
+       "'--narrow': it starts with '-'",
+       "after -- an option is the message"},
+      {{"--nar"}, 2, "option '--narrow' needs a value (LEN)", "an abbreviation without its value"},
+      {{"--bat=x", "A1B"},
+       2,
+       "option '--bat' is ambiguous: --batch, --batch-format",
+       "a prefix of an option and its longer twin"},
+      {{"--batch=x", "--batch-f=csv"}, 2, "cannot read the batch file 'x'", "two abbreviations"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    const ToolRun run = runTool(row.args, dir.path().string());
+    EXPECT_EQ(run.status, row.status) << run.err;
+    if (*row.says != '\0') {
+      EXPECT_TRUE(contains(run.err, row.says)) << run.err;
+    }
+  }
+}
+
+TEST(BatchNames, LineNumbersArePaddedToTheLastOne) {
+  TempDir dir;
+  std::string list;
+  for (int n = 1; n <= 12; ++n) list += "A" + std::to_string(n) + "B\n";
+  const ToolRun run = runTool({"--batch", "-", "-o", "c-{n}.wmf"}, dir.path().string(), list);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const char* n : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+    expected.push_back(std::string("c-") + n + ".wmf");
+  EXPECT_EQ(listFolder(dir.path()), expected);
+}
+
+TEST(BatchNames, MissingFoldersAreCreated) {
+  TempDir dir;
+  const ToolRun run = runTool({"--batch", "-", "-o", "out/{msg}/card-{n}.svg"}, dir.path().string(),
+                              "A1B\nA2B\nA1B\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listFolder(dir.path() / "out"), (std::vector<std::string>{"A1B", "A2B"}));
+  EXPECT_EQ(listFolder(dir.path() / "out" / "A1B"),
+            (std::vector<std::string>{"card-1.svg", "card-3.svg"}));
+}
+
+TEST(BatchNames, AFolderThatCannotBeMadeIsOneError) {
+  TempDir dir;
+  writeText(dir.file("blocker"), "a file, not a folder");
+  const ToolRun run = runTool({"--batch", "-", "-o", "blocker/sub/{n}.wmf", "-j", "4"},
+                              dir.path().string(), "A1B\nA2B\nA3B\nA4B\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << "one error, one summary\n"
+                                                                 << run.err;
+  EXPECT_TRUE(contains(run.err, "cannot create the folder 'blocker/sub/'")) << run.err;
+  EXPECT_TRUE(contains(run.err, "its 4 lines are not drawn")) << run.err;
+  EXPECT_TRUE(contains(run.err, "0 of 4 pictures written")) << run.err;
+  EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"blocker"});
+}
+
+TEST(BatchNames, ANameWrittenTwiceFailsTheLaterLine) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    std::vector<std::string> says;
+    std::vector<std::string> files;
+    const char* why;
+  } const cases[] = {
+      {"A12B\tfirst\nA34B\nA12B\tsecond\n",
+       {"-o", "out/{msg}.wmf"},
+       {"line 3: 'A12B': 'out/A12B.wmf' is the name of line 1's picture already"},
+       {"A12B.wmf", "A34B.wmf"},
+       "the same message twice"},
+      {"A1$2B\nA1:2B\nA1/2B\n",
+       {"-o", "out/{msg}.wmf"},
+       {"line 2: 'A1:2B': 'out/A1_2B.wmf' is the name of line 1's",
+        "line 3: 'A1/2B': 'out/A1_2B.wmf' is the name of line 1's"},
+       {"A1_2B.wmf"},
+       "three messages made the same name"},
+      {"A1B\nA2B\n",
+       {"-o", "out/./{n}.wmf", "-j", "1"},
+       {},
+       {"1.wmf", "2.wmf"},
+       "no clash: two lines, two names"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    std::vector<std::string> args = {"--batch", "-"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const ToolRun run = runTool(args, dir.path().string(), row.input);
+    EXPECT_EQ(run.status, row.says.empty() ? 0 : 1) << run.err;
+    for (const std::string& s : row.says) EXPECT_TRUE(contains(run.err, s)) << run.err;
+    EXPECT_EQ(listFolder(dir.path() / "out"), row.files);
+  }
+  // The earlier picture stays as its own line drew it.
+  TempDir dir;
+  runTool({"--batch", "-", "-o", "{msg}.wmf"}, dir.path().string(), "A12B\tfirst\nA12B\tsecond\n");
+  EXPECT_TRUE(contains(readText(dir.file("A12B.wmf")), "first"));
+  EXPECT_FALSE(contains(readText(dir.file("A12B.wmf")), "second"));
+}
+
+TEST(BatchLines, BlankAndCommentLinesAreSkippedAndCounted) {
+  TempDir dir;
+  const ToolRun run = runTool({"--batch", "-", "-o", "{n}.wmf"}, dir.path().string(),
+                              "# members, 2026\n\nA1B\n   \n  # old card\nA2B\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "2 of 2 pictures written as WMF")) << run.err;
+  EXPECT_TRUE(contains(run.err, "; 4 blank or comment lines skipped")) << run.err;
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"3.wmf", "6.wmf"}));
+}
+
+TEST(BatchLines, CsvWithQuotes) {
+  TempDir dir;
+  const std::string csv =
+      "A1B,\"Smith, John\"\r\n"           // 1: a comma inside quotes, CRLF
+      "\"A2B\",\"He said \"\"hi\"\"\"\n"  // 2: quoted message, doubled quotes
+      "A3B,\"two\nlines\"\n"              // 3-4: a line end inside quotes
+      "# a comment\n"                     // 5
+      "A6B\n"                             // 6: no caption
+      "A7B,a,b\n"                         // 7: three fields
+      "A8B,\"open\n";                     // 8: a quote never closed
+  writeText(dir.file("members.csv"), csv);
+  const ToolRun run =
+      runTool({"--batch", "members.csv", "--batch-format", "csv", "-o", "{n}.wmf", "-j", "1"},
+              dir.path().string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(listFolder(dir.path()),
+            (std::vector<std::string>{"1.wmf", "2.wmf", "3.wmf", "6.wmf", "members.csv"}));
+  EXPECT_TRUE(contains(readText(dir.file("1.wmf")), "Smith, John"));
+  EXPECT_TRUE(contains(readText(dir.file("2.wmf")), "He said \"hi\""));
+  EXPECT_TRUE(contains(readText(dir.file("3.wmf")), "two\nlines"));
+  EXPECT_TRUE(contains(run.err, "line 7: 3 fields")) << run.err;
+  EXPECT_TRUE(contains(run.err, "line 8: a quoted field opened on this line is never closed"))
+      << run.err;
+  EXPECT_TRUE(contains(run.err, "4 of 6 pictures written")) << run.err;
+  EXPECT_TRUE(contains(run.err, "1 blank or comment line skipped")) << run.err;
+}
+
+// Runs the tool with standard output and error closed, as `>&- 2>&-` does.
+int runClosed(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{CODABAR_TOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    close(1);
+    close(2);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
+}
+
+// With standard output closed, a temporary file would take descriptor 1 and
+// --verbose would print other pictures' names into it.
+TEST(Safety, ClosedStandardDescriptorsReceiveNothing) {
+  TempDir dir;
+  std::string list;
+  for (int n = 1; n <= 120; ++n)
+    list += "A" + std::to_string(n) + "B\tcard " + std::to_string(n) + "\n";
+  writeText(dir.file("cards.txt"), list);
+  ASSERT_EQ(runClosed({"--batch", "cards.txt", "-o", "out/{n}.svg", "-v", "-j", "8"},
+                      dir.path().string()),
+            0);
+  const std::vector<std::string> files = listFolder(dir.path() / "out");
+  ASSERT_EQ(files.size(), 120u);
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    const std::string svg = readText((dir.path() / "out" / name).string());
+    EXPECT_FALSE(contains(svg, "out/")) << "another worker's progress line";
+    std::vector<XmlElement> elements;
+    std::string error;
+    EXPECT_TRUE(XmlChecker(svg).check(&elements, &error)) << error;
+  }
+}
+
+// SIGINT in the middle of a batch: the tool ends by the signal and no
+// temporary file stays behind; the pictures written before are whole.
+TEST(Safety, AnInterruptedBatchLeavesNoTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    TempDir dir;
+    std::string list;
+    for (int n = 1; n <= 400; ++n) list += "A" + std::to_string(n) + "0123456789B\n";
+    writeText(dir.file("cards.txt"), list);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(CODABAR_TOOL, CODABAR_TOOL, "--batch", "cards.txt", "-o", "out/{n}.png", "--dpi",
+            "1200", "-H", "20000", "-j", "4", nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Wait until a picture is in progress.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      for (const std::string& name : listFolder(dir.path() / "out"))
+        if (name.rfind(".codabar-", 0) == 0) seen = true;
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(seen) << "no temporary file appeared";
+    kill(pid, signal);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signal);
+    for (const std::string& name : listFolder(dir.path() / "out")) {
+      EXPECT_EQ(name.rfind(".codabar-", 0), std::string::npos) << name;
+      const std::string png = readText((dir.path() / "out" / name).string());
+      EXPECT_TRUE(png.size() > 8 && png.compare(png.size() - 8, 8, "IEND\xAE\x42\x60\x82") == 0)
+          << name << " is not whole";
+    }
+  }
+}
+
+// The library takes file names of 259 bytes; the temporary metafile's name,
+// .codabar-XXXXXXXX-XXXXXXXX.tmp, is 30 bytes long, so its folder may have
+// 229.  The message gives that figure, and 229 works.
+TEST(Safety, TheNameLimitStatedIsTheRealOne) {
+  for (const size_t length : {size_t{229}, size_t{230}}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    // A relative folder of exactly length bytes, its trailing slash included.
+    std::string folder;
+    while (folder.size() + 101 < length) folder += std::string(99, 'd') + "/";
+    folder += std::string(length - folder.size() - 1, 'e') + "/";
+    ASSERT_EQ(folder.size(), length);
+    std::filesystem::create_directories(dir.path() / folder);
+    const ToolRun run = runTool({"-o", folder + "card.wmf", "A1B"}, dir.path().string());
+    if (length == 229) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(contains(run.err, "takes a folder name of at most 229 bytes")) << run.err;
+      EXPECT_TRUE(contains(run.err, "this one has 230")) << run.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeptest
