@@ -17,13 +17,13 @@
 namespace codabar {
 namespace {
 
+#ifdef CODABAR_DEVICES
+
 std::string millimetres(double hundredths) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f mm", hundredths / 100.0);
   return text;
 }
-
-#ifdef CODABAR_DEVICES
 
 // Records the request as a metafile handle; 0 when the library refuses it.
 HMETAFILE record(BARCODEPARAMS p, METAFILEPICT* picture) {
