@@ -61,14 +61,14 @@ class Delivery : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(census_.ready());
     emptyClipboard();
-    objectsBefore_ = Census::processObjects();
+    objectsBefore_ = processObjects();
     census_.reset();
   }
   void TearDown() override {
     EXPECT_EQ(census_.heldTotal(), 0) << "the library still holds " << census_.describeHeld();
     emptyClipboard();
     if (objectsBefore_ >= 0) {
-      EXPECT_EQ(Census::processObjects(), objectsBefore_) << "objects left alive";
+      EXPECT_EQ(processObjects(), objectsBefore_) << "objects left alive";
     }
   }
 
@@ -576,7 +576,7 @@ TEST_F(Delivery, NothingLeaksOnAnyTarget) {
   ASSERT_TRUE(folder.ok());
   Canvas canvas(200, 200, kGreen);
   ASSERT_TRUE(canvas.valid());
-  const long objectsBefore = Census::processObjects();
+  const long objectsBefore = processObjects();
   if (objectsBefore < 0)
     std::printf("the process's objects are not counted here; the census checks\n");
 
@@ -634,7 +634,7 @@ TEST_F(Delivery, NothingLeaksOnAnyTarget) {
     }
   }
   if (objectsBefore >= 0) {
-    EXPECT_EQ(Census::processObjects(), objectsBefore);
+    EXPECT_EQ(processObjects(), objectsBefore);
   }
 }
 

@@ -2,8 +2,9 @@
 // one source runs natively (our platform layer) and as a Windows program
 // under the real API (Wine):
 //
-//   Scratch         a fresh folder, removed afterwards; file and folder names in it
-//   fileExists, readFileBytes, writeFileBytes
+//   Scratch         a fresh folder, removed afterwards; file and folder names in
+//                   it; fileExists, readFileBytes, writeFileBytes, processObjects
+//                   (host.h, which the golden suite shares)
 //   Canvas          a raster device of a given size in pixels, filled with one
 //                   colour, whose pixels the test reads; optionally reporting 0
 //                   for one of HORZRES, HORZSIZE, VERTRES, VERTSIZE
@@ -18,17 +19,8 @@
 // those at reset().
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "host.h"
 #include "zepcbr32.h"
-
-namespace zepcontract {
-
-using Bytes = std::vector<uint8_t>;
-
-}  // namespace zepcontract
 
 #ifdef _WIN32
 #include "shim_windows.h"

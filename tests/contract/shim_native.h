@@ -6,53 +6,16 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "../support/records.h"
-#include "../support/temp_dir.h"
+#include "host.h"
 #include "zepgdi.h"
 #include "zepgdi_faults.h"
 
 namespace zepcontract {
-
-constexpr char kSeparator = '/';
-
-// ---- Files -------------------------------------------------------------
-
-class Scratch {
- public:
-  bool ok() const { return dir_.ok(); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
-  // A new folder in the scratch folder; empty when it cannot be made.
-  std::string folder(const std::string& name) const {
-    std::error_code error;
-    const std::string path = dir_.file(name);
-    return std::filesystem::create_directory(path, error) ? path : std::string();
-  }
-
- private:
-  zeptest::TempDir dir_;
-};
-
-inline bool fileExists(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::exists(name, error);
-}
-
-inline Bytes readFileBytes(const std::string& name, bool* opened = nullptr) {
-  return zeptest::readFile(name, opened);
-}
-
-inline bool writeFileBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 // ---- Devices -----------------------------------------------------------
 
@@ -178,8 +141,6 @@ class Census : private zepgdi::FaultPlan {
   // Released objects the layer still knows: the layer keeps no record of
   // an object once released, so its live count (held) is the whole answer.
   std::string releasedButAlive() const { return ""; }
-  // The layer's objects of every kind, the test's included.
-  static long processObjects() { return static_cast<long>(ZepCountLiveObjects(ZEP_OBJ_ANY)); }
 
   BOOL deleteHandedOver(HMETAFILE mf) { return DeleteMetaFile(mf); }
 

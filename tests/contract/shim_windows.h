@@ -13,29 +13,9 @@
 #include "../windows/dib_canvas.h"
 #include "../windows/gdi_census.h"
 #include "../windows/win_support.h"
+#include "host.h"
 
 namespace zepcontract {
-
-constexpr char kSeparator = '\\';
-
-// ---- Files -------------------------------------------------------------
-
-class Scratch {
- public:
-  bool ok() const { return folder_.valid(); }
-  std::string file(const std::string& name) const { return folder_.file(name); }
-  std::string folder(const std::string& name) const {
-    const std::string path = folder_.file(name);
-    return CreateDirectoryA(path.c_str(), nullptr) ? path : std::string();
-  }
-
- private:
-  zepwin::ScratchFolder folder_;
-};
-
-using zepwin::fileExists;
-using zepwin::readFileBytes;
-using zepwin::writeFileBytes;
 
 // ---- Devices -----------------------------------------------------------
 
@@ -134,18 +114,6 @@ class Census {
     }
     return alive;
   }
-  // The process's GDI objects where GetGuiResources counts them (Windows);
-  // -1 where it does not (Wine answers 0 for everything).
-  static long processObjects() {
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    HPEN pens[3];
-    for (HPEN& pen : pens) pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
-    const DWORD during = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    for (HPEN pen : pens) DeleteObject(pen);
-    if (during != before + 3) return -1;
-    return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
-  }
-
   BOOL deleteHandedOver(HMETAFILE mf) {
     zepwin::GdiCensus::forget(mf);
     return DeleteMetaFile(mf);

@@ -1,0 +1,140 @@
+// What a test program that runs in both builds needs of its host: a
+// scratch folder, the bytes of files, the names of files in a folder, a
+// path as given on the command line, and the count of the process's live
+// objects.  Natively the system's temporary folder and our platform layer;
+// under Windows the Windows temporary folder and the real API.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "../windows/win_support.h"
+#else
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "../support/temp_dir.h"
+#include "zepgdi.h"
+#endif
+
+namespace zepcontract {
+
+using Bytes = std::vector<uint8_t>;
+
+#ifdef _WIN32
+
+constexpr char kSeparator = '\\';
+
+class Scratch {
+ public:
+  bool ok() const { return folder_.valid(); }
+  std::string file(const std::string& name) const { return folder_.file(name); }
+  // A new folder in the scratch folder; empty when it cannot be made.
+  std::string folder(const std::string& name) const {
+    const std::string path = folder_.file(name);
+    return CreateDirectoryA(path.c_str(), nullptr) ? path : std::string();
+  }
+
+ private:
+  zepwin::ScratchFolder folder_;
+};
+
+using zepwin::fileExists;
+using zepwin::readFileBytes;
+using zepwin::writeFileBytes;
+
+// The names (without the extension) of the files in dir that end in
+// extension.
+inline std::set<std::string> filesIn(const std::string& dir, const std::string& extension) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir + "\\*" + extension).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    names.insert(name.substr(0, name.size() - extension.size()));
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// A path from the command line: a Unix path (starting with /) is taken on
+// Wine's Z: drive.
+inline std::string hostPath(std::string path) {
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// The process's GDI objects where GetGuiResources counts them (Windows);
+// -1 where it does not (Wine answers 0 for everything).
+inline long processObjects() {
+  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  HPEN pens[3];
+  for (HPEN& pen : pens) pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  const DWORD during = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  for (HPEN pen : pens) DeleteObject(pen);
+  if (during != before + 3) return -1;
+  return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+}
+
+#else
+
+constexpr char kSeparator = '/';
+
+class Scratch {
+ public:
+  bool ok() const { return dir_.ok(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  // A new folder in the scratch folder; empty when it cannot be made.
+  std::string folder(const std::string& name) const {
+    std::error_code error;
+    const std::string path = dir_.file(name);
+    return std::filesystem::create_directory(path, error) ? path : std::string();
+  }
+
+ private:
+  zeptest::TempDir dir_;
+};
+
+inline bool fileExists(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::exists(name, error);
+}
+
+inline Bytes readFileBytes(const std::string& name, bool* opened = nullptr) {
+  return zeptest::readFile(name, opened);
+}
+
+inline bool writeFileBytes(const std::string& name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+inline std::set<std::string> filesIn(const std::string& dir, const std::string& extension) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (entry.path().extension() == extension) names.insert(entry.path().stem().string());
+  }
+  return names;
+}
+
+inline std::string hostPath(std::string path) { return path; }
+
+// The platform layer's live objects of every kind.
+inline long processObjects() { return static_cast<long>(ZepCountLiveObjects(ZEP_OBJ_ANY)); }
+
+#endif
+
+}  // namespace zepcontract
