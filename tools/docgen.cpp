@@ -39,6 +39,29 @@ std::string optionHead(const OptionDoc& o) {
   return head;
 }
 
+// The paragraph of --help that starts with heading, without it, on one
+// line; empty when --help has none.
+std::string helpParagraph(const std::string& heading) {
+  std::istringstream lines(usageText());
+  std::string line, text;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside) {
+      if (line.compare(0, heading.size(), heading) != 0) continue;
+      inside = true;
+      line.erase(0, heading.size());
+    } else if (line.empty() || (line.find(':') != std::string::npos &&
+                                line.find(':') < line.find(' ', line.find(' ') + 1))) {
+      break;  // a blank line, or the next "Heading:" or "Two words:"
+    }
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!text.empty()) text += ' ';
+    text += line.substr(first);
+  }
+  return text;
+}
+
 std::string manPage() {
   std::ostringstream out;
   out << ".TH CODABAR 1 \"\" \"" << roff(versionText().substr(0, versionText().find(" (")))
@@ -73,18 +96,16 @@ std::string manPage() {
     if (o.defaultText != nullptr) out << " [default: " << roff(o.defaultText) << "]";
     out << ".\n";
   }
-  out << ".SH COLOURS\n"
-         "A colour is #RRGGBB, #RGB or one of the names black, white, red, lime, green,\n"
-         "blue, yellow, cyan, magenta, gray, silver, maroon, olive, navy, purple, teal,\n"
-         "orange; \\fB\\-\\-background\\fR also takes transparent.\n"
-         ".SH EXIT STATUS\n"
-         ".TP\n0\nevery picture was written.\n"
-         ".TP\n1\na request was refused or a file not written; a message names the option\n"
-         "to change.\n"
-         ".TP\n2\na usage error.\n"
-         ".SH EXAMPLES\n"
+  // The colour names as --help states them, from the tool's colour table.
+  const std::string colours = helpParagraph("Colours:");
+  if (!colours.empty())
+    out << ".SH COLOURS\n"
+        << roff(colours) << "\n\\fB\\-\\-background\\fR also takes transparent.\n";
+  const std::string status = helpParagraph("Exit status:");
+  if (!status.empty()) out << ".SH EXIT STATUS\n" << roff(status) << "\n";
+  out << ".SH EXAMPLES\n"
          ".TP\n.B codabar A40156B\nwrites A40156B.wmf, a placeable metafile.\n"
-         ".TP\n.B codabar \\-o card.png \\-q \\-k \\-c \"City Library\" A40156B\n"
+         ".TP\n.B codabar \\-o card.png \\-q \\-k \\-c \\(dqCity Library\\(dq A40156B\n"
          "a PNG at 300 dpi with quiet zones, a check character and a caption.\n"
          ".TP\n.B codabar \\-\\-batch cards.txt \\-o 'out/card\\-{n}.svg'\n"
          "one SVG file for each line of cards.txt.\n"
