@@ -406,9 +406,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
   work();
   for (std::thread& worker : workers) worker.join();
 
-  std::string format = formatExtension(o.format);
-  for (char& c : format) c = static_cast<char>(c - 'a' + 'A');
-  return reporter.finish(format.c_str(), batch.skipped);
+  return reporter.finish(formatName(o.format), batch.skipped);
 }
 
 }  // namespace codabar

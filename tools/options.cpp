@@ -330,17 +330,12 @@ bool checkTemplate(const std::string& text, std::string* error) {
   return true;
 }
 
-std::string upperName(Format f) {
-  std::string name = formatExtension(f);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
 // The sheet must leave room for its cells.
 bool checkSheet(Options& o, std::string* error) {
   if (!o.formatGiven && o.output.empty()) o.format = Format::Pdf;
   if (o.format != Format::Pdf) {
-    *error = "--sheet lays labels on the pages of a PDF; this output is " + upperName(o.format);
+    *error = std::string("--sheet lays labels on the pages of a PDF; this output is ") +
+             formatName(o.format);
     return false;
   }
   const int64_t across =
@@ -371,7 +366,7 @@ bool finish(Options& o, std::string* error) {
       !o.output.empty() && o.output != "-" && formatFromPath(o.output, &fromPath);
   if (o.formatGiven) {
     if (pathNames && fromPath != o.format) {
-      *error = "--output '" + o.output + "' names a " + upperName(fromPath) +
+      *error = "--output '" + o.output + "' names a " + std::string(formatName(fromPath)) +
                " file but --format is " + formatExtension(o.format);
       return false;
     }
@@ -385,7 +380,7 @@ bool finish(Options& o, std::string* error) {
   const bool sheet = o.sheetColumns > 0;
   if (sheet && !checkSheet(o, error)) return false;
   if (!formatAvailable(o.format)) {
-    *error = upperName(o.format) +
+    *error = std::string(formatName(o.format)) +
              " output needs the native build's drawing devices; this build writes only WMF";
     return false;
   }
@@ -571,6 +566,20 @@ bool formatFromPath(const std::string& path, Format* format) {
   const size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   return parseFormatName(path.substr(dot + 1), format);
+}
+
+const char* formatName(Format format) {
+  switch (format) {
+    case Format::Wmf:
+      return "WMF";
+    case Format::Svg:
+      return "SVG";
+    case Format::Pdf:
+      return "PDF";
+    case Format::Png:
+      return "PNG";
+  }
+  return "WMF";
 }
 
 const char* formatExtension(Format format) {

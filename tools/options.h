@@ -259,5 +259,7 @@ bool parseLength(const std::string& text, int32_t* hundredthsMm);
 // The format a file name's extension names; false when it names none.
 bool formatFromPath(const std::string& path, Format* format);
 const char* formatExtension(Format format);
+// The format's name in messages: WMF, SVG, PDF, PNG.
+const char* formatName(Format format);
 
 }  // namespace codabar

@@ -500,6 +500,29 @@ TEST(Safety, AnInterruptedBatchLeavesNoTemporaryFile) {
   }
 }
 
+// A picture to a pipe whose reader has gone: SIGPIPE ends the tool, and the
+// temporary file it copies from (in TMPDIR) goes with it.
+TEST(Safety, ABrokenPipeLeavesNoTemporaryFile) {
+  TempDir dir;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[0]);  // nobody will read
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    execl(CODABAR_TOOL, CODABAR_TOOL, "-o", "-", "-f", "svg", "A40156B", nullptr);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGPIPE) << wstatus;
+  EXPECT_TRUE(listFolder(dir.path()).empty());
+}
+
 // The library takes file names of 259 bytes; the temporary metafile's name,
 // .codabar-XXXXXXXX-XXXXXXXX.tmp, is 30 bytes long, so its folder may have
 // 229.  The message gives that figure, and 229 works.
