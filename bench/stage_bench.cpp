@@ -33,7 +33,8 @@ void prepare(Prepared& p, int length, Variant variant) {
   p.ok = zep::readRequest(p.params, p.request) == CBE_OK &&
          zep::encodeMessage(p.request.message, p.request.options, p.encoding) == CBE_OK &&
          zep::measureSymbol(p.request, p.encoding.elementString(),
-                            {p.request.narrow, p.request.wide}, p.layout) == CBE_OK;
+                            {p.request.narrow, zep::wideWidth(p.request.narrow, p.request.ratio)},
+                            p.layout) == CBE_OK;
 }
 
 void intake(benchmark::State& state, int length) {
@@ -62,7 +63,7 @@ void encoding(benchmark::State& state, int length) {
 void layout(benchmark::State& state, int length) {
   Prepared p;
   prepare(p, length, Variant::Plain);
-  const zep::Widths widths{p.request.narrow, p.request.wide};
+  const zep::Widths widths{p.request.narrow, zep::wideWidth(p.request.narrow, p.request.ratio)};
   const AllocationMeter meter;
   for (auto _ : state) {
     zep::Layout l;
@@ -76,19 +77,19 @@ void layout(benchmark::State& state, int length) {
 // bearers, text; then the recording is closed into a metafile.
 HMETAFILE record(const Prepared& p) {
   zep::Recording recording;
-  if (zep::openRecording(p.request, p.params, recording) != CBE_OK) return 0;
+  if (zep::openRecording(nullptr, recording) != CBE_OK) return 0;
   const zep::Orientation orientation(p.request.orientation, p.layout.W, p.layout.H);
   zep::drawFrameAndBackground(recording, p.request, p.layout);
   const zep::BarBand band = zep::barBand(p.request, p.layout);
   const int32_t reduction = zep::barReduction(p.request.reduce, p.layout.widths.n);
   const zep::BarExtent extent = zep::drawBars(recording.dc, p.encoding.elementString(), p.layout,
                                               reduction, band, orientation);
-  if (p.request.options.bearer)
+  if (p.request.options.bearer())
     zep::drawBearers(recording.dc, extent, p.encoding.quietZone != 0, p.layout, band, orientation);
   zep::drawText(recording, p.request, p.layout, p.encoding.interpretation(), p.encoding.quietZone,
                 orientation);
   METAFILEPICT picture{};
-  if (zep::closeRecording(recording, p.layout, picture) != CBE_OK) return 0;
+  if (zep::closeRecording(recording, p.layout, nullptr, picture) != CBE_OK) return 0;
   return picture.hMF;
 }
 

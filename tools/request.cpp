@@ -10,8 +10,7 @@
 
 #include "encode/encoder.h"
 #include "encoding.h"
-#include "layout/layout.h"
-#include "request/request.h"
+#include "zepcbr32_explain.h"
 
 namespace codabar {
 namespace {
@@ -64,29 +63,16 @@ std::string badMessage(const BARCODEPARAMS& record) {
   return "the message breaks the Codabar rules " + std::string(kAllowed);
 }
 
-// Symbol width and height as the library measures them.
-bool measure(const BARCODEPARAMS& record, zep::Layout* layout) {
-  BARCODEPARAMS copy = record;
-  zep::Request request;
-  if (zep::readRequest(copy, request) != 0) return false;
-  zep::Widths widths{request.narrow, request.wide};
-  if (request.options.deviceSnap && zep::snapToDevice(copy, request, widths) != 0) return false;
-  zep::Encoding encoding;
-  if (zep::encodeMessage(request.message, request.options, encoding) != 0) return false;
-  zep::measureSymbol(request, encoding.elementString(), widths, *layout);
-  return true;
-}
-
 std::string tooLarge(const BARCODEPARAMS& record) {
-  zep::Layout layout;
-  if (!measure(record, &layout)) return "the picture is too large for a metafile";
-  if (layout.W > zep::kMaxSymbolWidth)
-    return "the symbol would be " + mm(layout.W) + " long, more than the " +
-           mm(zep::kMaxSymbolWidth) +
+  ZEPEXPLANATION x;
+  if (ZepExplainRequest(&record, &x) != CBE_TOOWIDE)
+    return "the picture is too large for a metafile";
+  if (std::strcmp(x.achField, "symbol width") == 0)
+    return "the symbol would be " + mm(x.lValue) + " long, more than the " + mm(x.lMax) +
            " a metafile holds: use a smaller --narrow or --ratio, fewer characters, or no "
            "--quiet-zone";
-  return "the picture would be " + mm(layout.H) + " tall (bars plus text lines), more than the " +
-         mm(zep::kMaxSymbolHeight) +
+  return "the picture would be " + mm(x.lValue) + " tall (bars plus text lines), more than the " +
+         mm(x.lMax) +
          " a metafile holds: use a smaller --font-size or --height, --auto-font, --no-text, or "
          "no caption";
 }

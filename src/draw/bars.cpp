@@ -17,8 +17,8 @@ bool isWide(char symbol) { return symbol == '2' || symbol == '4'; }
 
 BarBand barBand(const Request& request, const Layout& layout) {
   BarBand band;
-  band.T =
-      (request.options.textAbove ? layout.IB : 0) + (request.options.captionBelow ? 0 : layout.CB);
+  band.T = (request.options.textAbove() ? layout.IB : 0) +
+           (request.options.captionBelow() ? 0 : layout.CB);
   band.h = request.barHeight;
   return band;
 }

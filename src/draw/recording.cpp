@@ -1,31 +1,10 @@
 #include "draw/recording.h"
 
-#include <cstring>
-
 namespace zep {
 namespace {
 
 constexpr int kBackgroundPenWidth = 0;
 constexpr int kBarPenWidth = 1;
-
-// The length of the NUL-terminated name in achFile, or 0 when it is empty
-// or has no NUL within its 260 bytes.
-size_t fileNameLength(const BARCODEPARAMS& params) {
-  const void* nul = std::memchr(params.achFile, '\0', sizeof params.achFile);
-  if (nul == nullptr) return 0;
-  return static_cast<size_t>(static_cast<const char*>(nul) - params.achFile);
-}
-
-// Creates (or empties) the file, then asks for its short path form.
-bool shortFileName(const char* name, std::array<char, kFileNameSize>& shortName) {
-  HANDLE file =
-      gdi::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-  gdi::CloseHandle(file);
-  const DWORD length = gdi::GetShortPathNameA(name, shortName.data(), kFileNameSize);
-  if (length == 0 || length >= kFileNameSize) return false;
-  shortName[length] = '\0';
-  return true;
-}
 
 HBRUSH solidBrush(COLORREF colour) {
   LOGBRUSH brush{};
@@ -37,18 +16,8 @@ HBRUSH solidBrush(COLORREF colour) {
 
 }  // namespace
 
-int openRecording(const Request& request, const BARCODEPARAMS& params, Recording& recording) {
-  if (request.output == CBO_FILE) {
-    std::array<char, kFileNameSize> name{};
-    const size_t length = fileNameLength(params);
-    if (length == 0) return CBE_FILENAME;
-    std::memcpy(name.data(), params.achFile, length);
-    if (!shortFileName(name.data(), recording.fileName)) return CBE_FILENAME;
-    recording.onDisk = true;
-    recording.dc = gdi::CreateMetaFileA(recording.fileName.data());
-  } else {
-    recording.dc = gdi::CreateMetaFileA(nullptr);
-  }
+int openRecording(const char* fileName, Recording& recording) {
+  recording.dc = gdi::CreateMetaFileA(fileName);
   return recording.dc == 0 ? CBE_NORECORDING : CBE_OK;
 }
 

@@ -1,16 +1,11 @@
 // The recording a call draws into, and the drawing objects it owns.
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "draw/gdi.h"
 #include "layout/layout.h"
 #include "request/request.h"
 
 namespace zep {
-
-constexpr size_t kFileNameSize = 260;
 
 // Every handle the call creates; 0 where the object does not exist.
 struct DrawingObjects {
@@ -24,15 +19,12 @@ struct DrawingObjects {
 
 struct Recording {
   HDC dc = 0;
-  bool onDisk = false;
-  std::array<char, kFileNameSize> fileName{};  // short path form, for a disk recording
   DrawingObjects objects;
 };
 
-// Starts the recording: on disk under the short form of achFile for
-// CBO_FILE, in memory otherwise.  Returns 0, CBE_FILENAME or
-// CBE_NORECORDING.
-int openRecording(const Request& request, const BARCODEPARAMS& params, Recording& recording);
+// Starts the recording: into the disk file fileName (made by the output
+// stage), or in memory when it is nullptr.  Returns 0 or CBE_NORECORDING.
+int openRecording(const char* fileName, Recording& recording);
 
 // Window extent and origin, the background, and the bar pen and brush
 // selected for what follows.

@@ -19,13 +19,13 @@ LOGFONTA textFontDescription(HGDIOBJ systemFont, const Request& request, const L
   gdi::GetObjectA(systemFont, kSystemFontBytes, &font);
   const Options& o = request.options;
   font.lfHeight = layout.textHeight;
-  font.lfWidth = o.autoFont ? kAutoFontWidthPerNarrow * layout.widths.n : 0;
+  font.lfWidth = o.autoFont() ? kAutoFontWidthPerNarrow * layout.widths.n : 0;
   font.lfEscapement = request.orientation * kTenthsPerQuarterTurn;
   font.lfOrientation = font.lfEscapement;
-  font.lfWeight = o.bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = o.italic ? 1 : 0;
-  font.lfUnderline = o.underline ? 1 : 0;
-  font.lfStrikeOut = o.strikeout ? 1 : 0;
+  font.lfWeight = o.bold() ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = o.italic() ? 1 : 0;
+  font.lfUnderline = o.underline() ? 1 : 0;
+  font.lfStrikeOut = o.strikeout() ? 1 : 0;
   font.lfCharSet = ANSI_CHARSET;
   font.lfClipPrecision = CLIP_LH_ANGLES;
   font.lfQuality = DEFAULT_QUALITY;
@@ -56,11 +56,11 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
 
   const int32_t quietWidth = quietZone * layout.widths.n;
   const Options& o = request.options;
-  const int32_t Yc = o.captionBelow ? 0 : layout.CB;
-  if (!o.noText) {
+  const int32_t Yc = o.captionBelow() ? 0 : layout.CB;
+  if (!o.noText()) {
     const size_t L = interpretation.size();
     const int32_t S = slotWidth(layout.W, quietWidth, L);
-    const int32_t y0 = o.textAbove ? -Yc : -(request.barHeight + Yc);
+    const int32_t y0 = o.textAbove() ? -Yc : -(request.barHeight + Yc);
     for (size_t j = 1; j <= L; ++j) {
       const Point p = orientation.toFrame({slotCentre(j, S, quietWidth), y0});
       gdi::TextOutA(dc, p.x, p.y, &interpretation[j - 1], 1);
@@ -68,7 +68,7 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
   }
   if (!request.caption.empty()) {
     gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const int32_t y0 = o.captionBelow ? -(layout.H - layout.CB) : 0;
+    const int32_t y0 = o.captionBelow() ? -(layout.H - layout.CB) : 0;
     const Point p = orientation.toFrame({quietWidth, y0});
     gdi::TextOutA(dc, p.x, p.y, request.caption.data(), static_cast<int>(request.caption.size()));
   }

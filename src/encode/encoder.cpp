@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "zepcbr32_explain.h"
+
 namespace zep {
 namespace {
 
@@ -55,17 +57,36 @@ constexpr bool coversEveryCharacter() {
 }
 static_assert(coversEveryCharacter(), "one pattern for each of the 20 characters, no other");
 
-char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int characterValue(char c) {
   const size_t position = kValueOrder.find(c);
   return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;
 }
 
-bool isValidAt(const CharacterClass& c, size_t index, size_t length) {
-  if (c.pattern < 0) return false;
+// The rule the character at index of a symbol of length characters breaks,
+// or ZEPX_NONE.
+int brokenRule(const CharacterClass& c, size_t index, size_t length) {
+  if (c.pattern < 0) return ZEPX_NOTCODABAR;
   const bool atEnd = index == 0 || index + 1 == length;
-  return atEnd == c.startStop;
+  if (atEnd == c.startStop) return ZEPX_NONE;
+  if (!atEnd) return ZEPX_INNERSTARTSTOP;
+  return index == 0 ? ZEPX_NOSTART : ZEPX_NOSTOP;
+}
+
+// The fault at index of the symbol: the message with, when checked, its
+// check character inserted before the last character.
+MessageFault faultAt(std::string_view message, bool checked, size_t index, int rule, char symbol) {
+  MessageFault fault;
+  fault.rule = rule;
+  const size_t last = message.size() - 1;
+  if (checked && index == last) {
+    fault.position = ZEPX_CHECKCHARACTER;
+    fault.character = symbol;
+    return fault;
+  }
+  const size_t at = (checked && index > last) ? last : index;
+  fault.position = static_cast<int32_t>(at + 1);
+  fault.character = message[at];
+  return fault;
 }
 
 void append(Encoding& out, const char* symbols, size_t count) {
@@ -102,23 +123,26 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   std::memcpy(out.text.data(), symbol.data(), length);
   out.textLength = length;
 
-  if (options.checkChar) {
+  if (options.checkChar()) {
     const char check = checkCharacter({symbol.data(), length});
     symbol[length] = symbol[length - 1];
     symbol[length - 1] = check;
     ++length;
-    if (options.showCheck) {
+    if (options.showCheck()) {
       std::memcpy(out.text.data(), symbol.data(), length);
       out.textLength = length;
     }
   }
 
-  out.quietZone = options.quietZone ? (options.bearer ? 12 : 10) : 0;
+  out.quietZone = options.quietZone() ? (options.bearer() ? 12 : 10) : 0;
   out.elementCount = 0;
   appendQuietZone(out);
   for (size_t i = 0; i < length; ++i) {
     const CharacterClass& c = classOf(symbol[i]);
-    if (!isValidAt(c, i, length)) return CBE_BADMESSAGE;
+    if (const int rule = brokenRule(c, i, length)) {
+      out.fault = faultAt(message, options.checkChar(), i, rule, symbol[i]);
+      return CBE_BADMESSAGE;
+    }
     append(out, kPatterns[c.pattern].elements, kPatternLength);
   }
   appendQuietZone(out);

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "request/request.h"
+#include "request/limits.h"
+#include "request/options.h"
 
 namespace zep {
 
@@ -19,10 +20,18 @@ constexpr char kWideSpace = '2';
 constexpr char kNarrowBar = '3';
 constexpr char kWideBar = '4';
 
-constexpr size_t kMaxMessage = 101;  // 100 characters plus a check character
+// The longest message plus a check character.
+constexpr size_t kMaxMessage = static_cast<size_t>(kMessageLength.max) + 1;
 constexpr size_t kPatternLength = 8;
 constexpr int16_t kMaxQuietZone = 12;
 constexpr size_t kMaxElements = kMaxMessage * kPatternLength + 2 * kMaxQuietZone;
+
+// The first character that breaks the Codabar rules, after a refusal.
+struct MessageFault {
+  int rule = 0;           // ZEPX_NOTCODABAR, ZEPX_NOSTART, ZEPX_NOSTOP or ZEPX_INNERSTARTSTOP
+  int32_t position = -1;  // in the message counting from 1; 0 for the check character
+  char character = 0;     // as the message gives it, before upper-casing
+};
 
 struct Encoding {
   std::array<char, kMaxElements> elements{};  // "1".."4", quiet zones included
@@ -30,6 +39,7 @@ struct Encoding {
   std::array<char, kMaxMessage> text{};  // the interpretation text
   size_t textLength = 0;
   int16_t quietZone = 0;  // q: 0, 10 or 12 narrow spaces at each end
+  MessageFault fault;     // filled when encodeMessage refuses the message
 
   std::string_view elementString() const { return {elements.data(), elementCount}; }
   std::string_view interpretation() const { return {text.data(), textLength}; }
@@ -39,12 +49,18 @@ struct Encoding {
 // one of the 20 Codabar characters (upper case).
 const char* codabarPattern(char c);
 
+// The upper case of a letter a to z; every other byte as it is.
+constexpr char upperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // The check character that makes the character values of message add up to
 // a multiple of 16.
 char checkCharacter(std::string_view message);
 
 // Encodes the message with the options' check character and quiet zones.
-// Returns 0, or CBE_BADMESSAGE when a character breaks the Codabar rules.
+// Returns 0, or CBE_BADMESSAGE (with out.fault) when a character breaks the
+// Codabar rules.
 int encodeMessage(std::string_view message, const Options& options, Encoding& out);
 
 }  // namespace zep

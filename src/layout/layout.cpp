@@ -11,8 +11,6 @@ constexpr double kOneDotLimit = 1.25;  // narrow dots below this become one dot
 
 int16_t toWidth(double x) { return static_cast<int16_t>(roundHalfEven(x)); }
 
-bool isOdd(int orientation) { return (orientation & 1) != 0; }
-
 }  // namespace
 
 int16_t wideWidth(int16_t n, float ratio) { return toWidth(static_cast<double>(ratio) * n); }
@@ -33,10 +31,12 @@ Widths snapWidths(int16_t narrow, float ratio, int32_t dpi) {
   return snapped;
 }
 
-int snapToDevice(BARCODEPARAMS& params, const Request& request, Widths& widths) {
-  if (isOdd(request.orientation)) params.lDpiX = params.lDpiY;
-  const int32_t dpi = params.lDpiX;
-  if (dpi < kMinSnapDpi) return CBE_RESOLUTION;
+int32_t snapResolution(int orientation, int32_t dpiX, int32_t dpiY) {
+  return quarterTurned(orientation) ? dpiY : dpiX;
+}
+
+int snapToDevice(const Request& request, int32_t dpi, Widths& widths) {
+  if (!kSnapResolution.contains(dpi)) return CBE_RESOLUTION;
   widths = snapWidths(request.narrow, request.ratio, dpi);
   return CBE_OK;
 }
@@ -48,7 +48,7 @@ int32_t symbolWidth(std::string_view elements, Widths widths) {
 }
 
 int32_t textHeight(const Request& request) {
-  if (request.options.autoFont) return request.barHeight / 6;
+  if (request.options.autoFont()) return request.barHeight / 6;
   return static_cast<int32_t>(roundHalfEven(kUnitsPerPoint * request.points));
 }
 
@@ -56,15 +56,15 @@ int measureSymbol(const Request& request, std::string_view elements, Widths widt
                   Layout& layout) {
   layout.widths = widths;
   layout.W = symbolWidth(elements, widths);
-  if (layout.W > kMaxSymbolWidth) return CBE_TOOWIDE;
+  if (!kSymbolWidth.contains(layout.W)) return CBE_TOOWIDE;
 
   layout.textHeight = textHeight(request);
-  layout.IB = request.options.noText ? 0 : layout.textHeight;
+  layout.IB = request.options.noText() ? 0 : layout.textHeight;
   layout.CB = request.caption.empty() ? 0 : layout.textHeight;
   layout.H = layout.IB + request.barHeight + layout.CB;
-  if (layout.H > kMaxSymbolHeight) return CBE_TOOWIDE;
+  if (!kSymbolHeight.contains(layout.H)) return CBE_TOOWIDE;
 
-  const bool turned = isOdd(request.orientation);
+  const bool turned = quarterTurned(request.orientation);
   layout.FW = turned ? layout.H : layout.W;
   layout.FH = turned ? layout.W : layout.H;
   return CBE_OK;

@@ -14,11 +14,6 @@
 
 namespace zep {
 
-constexpr int32_t kMaxSymbolWidth = 32764;
-// Metafile coordinates are 16-bit: a taller picture cannot be recorded.
-constexpr int32_t kMaxSymbolHeight = 32767;
-constexpr int32_t kMinSnapDpi = 72;
-
 struct Widths {
   int16_t n = 0;  // narrow element
   int16_t w = 0;  // wide element
@@ -35,16 +30,24 @@ struct Layout {
   int32_t FH = 0;
 };
 
+// Orientations 1 and 3 turn the symbol a quarter: its length runs along the
+// picture's vertical axis.
+constexpr bool quarterTurned(int orientation) { return (orientation & 1) != 0; }
+
 // w = ratio x n, rounded.
 int16_t wideWidth(int16_t n, float ratio);
 
 // Widths snapped to whole dots of a device of dpi dots per inch (dpi >= 72).
 Widths snapWidths(int16_t narrow, float ratio, int32_t dpi);
 
-// Device snapping as the call makes it: in orientations 1 and 3 copies lDpiY
-// into the caller's lDpiX first, then snaps at lDpiX.  Returns 0 with the
-// new widths, or CBE_RESOLUTION.
-int snapToDevice(BARCODEPARAMS& params, const Request& request, Widths& widths);
+// The resolution device snapping uses: lDpiY in orientations 1 and 3, in
+// which the symbol's length runs along the picture's vertical axis, else
+// lDpiX.
+int32_t snapResolution(int orientation, int32_t dpiX, int32_t dpiY);
+
+// Device snapping: the request's widths snapped at dpi.  Returns 0 with the
+// new widths, or CBE_RESOLUTION when dpi is below 72.
+int snapToDevice(const Request& request, int32_t dpi, Widths& widths);
 
 // Sum of the element widths of an element string.
 int32_t symbolWidth(std::string_view elements, Widths widths);
@@ -53,7 +56,8 @@ int32_t symbolWidth(std::string_view elements, Widths widths);
 int32_t textHeight(const Request& request);
 
 // Symbol width, bands, height and frame.  Returns 0, or CBE_TOOWIDE when the
-// symbol is wider than 32764 or taller than a metafile can hold.
+// symbol is wider than 32764 or taller than a metafile can hold (layout.W,
+// and layout.H when the width passed, tell which).
 int measureSymbol(const Request& request, std::string_view elements, Widths widths, Layout& layout);
 
 }  // namespace zep

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "layout/rounding.h"
+#include "output/file.h"
 #include "output/placeable.h"
 
 namespace zep {
@@ -23,8 +24,6 @@ void deleteDrawingObjects(const DrawingObjects& objects) {
 HANDLE openFile(const char* name, DWORD access, DWORD disposition) {
   return gdi::CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, 0);
 }
-
-void emptyFile(const char* name) { gdi::CloseHandle(openFile(name, GENERIC_WRITE, CREATE_ALWAYS)); }
 
 bool writeWhole(HANDLE file, const void* bytes, DWORD size) {
   DWORD written = 0;
@@ -62,7 +61,8 @@ bool isPixelValue(double x) { return std::isfinite(x) && x >= -2147483648.5 && x
 
 }  // namespace
 
-int closeRecording(Recording& recording, const Layout& layout, METAFILEPICT& picture) {
+int closeRecording(Recording& recording, const Layout& layout, const DiskFile* file,
+                   METAFILEPICT& picture) {
   HDC dc = recording.dc;
   gdi::SelectObject(dc, recording.objects.systemFont);
   gdi::SelectObject(dc, gdi::GetStockObject(BLACK_PEN));
@@ -76,7 +76,7 @@ int closeRecording(Recording& recording, const Layout& layout, METAFILEPICT& pic
   // released even when re-selecting the system font failed.
   deleteDrawingObjects(recording.objects);
   if (picture.hMF != 0) return CBE_OK;
-  if (recording.onDisk) emptyFile(recording.fileName.data());
+  if (file != nullptr) emptyFile(file->shortName.data());
   return CBE_NORECORDING;
 }
 
@@ -106,14 +106,14 @@ int deliverToClipboard(METAFILEPICT& picture) {
   return CBE_OK;
 }
 
-int deliverToFile(const Recording& recording, bool placeable, METAFILEPICT& picture) {
+int deliverToFile(const DiskFile& file, bool placeable, METAFILEPICT& picture) {
   // The size of the recorded metafile tells whether the file read back is it.
   const UINT recordedSize = placeable ? gdi::GetMetaFileBitsEx(picture.hMF, 0, nullptr) : 0;
   gdi::DeleteMetaFile(picture.hMF);
   picture.hMF = 0;
   if (!placeable) return CBE_OK;
   const auto header = placeableHeader(picture.xExt, picture.yExt);
-  const char* name = recording.fileName.data();
+  const char* name = file.shortName.data();
   std::vector<unsigned char> content;
   if (!readWhole(name, content) || content.size() != recordedSize) return CBE_NORECORDING;
   if (rewrite(name, header.data(), static_cast<DWORD>(header.size()), content)) return CBE_OK;

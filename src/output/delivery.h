@@ -3,7 +3,7 @@
 
 #include "draw/recording.h"
 #include "layout/layout.h"
-#include "request/request.h"
+#include "output/file.h"
 
 namespace zep {
 
@@ -11,7 +11,8 @@ namespace zep {
 // deletes the call's drawing objects.  Returns 0, or CBE_NORECORDING when
 // no complete metafile came of the recording (a disk file is then left
 // empty).
-int closeRecording(Recording& recording, const Layout& layout, METAFILEPICT& picture);
+int closeRecording(Recording& recording, const Layout& layout, const DiskFile* file,
+                   METAFILEPICT& picture);
 
 // Puts the picture on the clipboard as CF_METAFILEPICT.  Returns 0, or
 // CBE_NORECORDING (with everything released) when the clipboard cannot be
@@ -22,7 +23,7 @@ int deliverToClipboard(METAFILEPICT& picture);
 // the placeable header in front of the file.  Returns 0, or CBE_NORECORDING
 // when the file cannot be read back or rewritten whole; the recorded
 // metafile is then left in the file as it was.
-int deliverToFile(const Recording& recording, bool placeable, METAFILEPICT& picture);
+int deliverToFile(const DiskFile& file, bool placeable, METAFILEPICT& picture);
 
 // Viewport origin and extent, in device pixels, of a picture placed at
 // (left, top) inches on a device of the given size.

@@ -1,5 +1,7 @@
 #include "output/placeable.h"
 
+#include "request/request.h"
+
 namespace zep {
 namespace {
 
@@ -31,10 +33,6 @@ class HeaderWriter {
   size_t at_ = 0;
 };
 
-uint16_t low16(int32_t value) {
-  return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
-}
-
 }  // namespace
 
 std::array<uint8_t, kPlaceableHeaderSize> placeableHeader(int32_t xExt, int32_t yExt) {
@@ -44,8 +42,8 @@ std::array<uint8_t, kPlaceableHeaderSize> placeableHeader(int32_t xExt, int32_t 
   out.word(0);  // metafile handle
   out.word(0);  // left
   out.word(0);  // top
-  out.word(low16(xExt));
-  out.word(low16(yExt));
+  out.word(static_cast<uint16_t>(low16(xExt)));
+  out.word(static_cast<uint16_t>(low16(yExt)));
   out.word(kUnitsPerInch);
   out.dword(0);  // reserved
   out.word(out.checksum());

@@ -8,29 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "request/limits.h"
+#include "request/options.h"
 #include "zepcbr32.h"
+#include "zepcbr32_explain.h"
 
 namespace zep {
-
-// One boolean for each named bit of lFlags.
-struct Options {
-  bool noText = false;
-  bool textAbove = false;
-  bool captionBelow = false;
-  bool quietZone = false;
-  bool bearer = false;
-  bool checkChar = false;
-  bool showCheck = false;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeout = false;
-  bool autoFont = false;
-  bool deviceSnap = false;
-  bool placeable = false;
-};
-
-Options decodeOptions(uint32_t flags);
 
 struct Request {
   int32_t output = 0;
@@ -38,7 +21,6 @@ struct Request {
   std::string_view caption;  // empty when lCaptionLen is 0
   int16_t narrow = 0;        // 0.01 mm, after its default
   float ratio = 0;           // single precision, after its default
-  int16_t wide = 0;          // ratio x narrow, rounded
   int16_t reduce = 0;        // percent of the narrow width
   int32_t barHeight = 0;     // h, 0.01 mm
   int orientation = 0;       // m, 0 to 3
@@ -52,10 +34,18 @@ struct Request {
 };
 
 // The low 16 bits of a field as a signed number.
-int16_t low16(int32_t field);
+constexpr int16_t low16(int32_t field) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(field) & 0xFFFFu));
+}
 
 // Runs the intake checks on the record in their fixed order.  Returns 0 and
-// fills request, or the result code of the first failing check.
-int readRequest(const BARCODEPARAMS& params, Request& request);
+// fills request, or the result code of the first failing check (and, when
+// why is given, which field and limit it is).
+int readRequest(const BARCODEPARAMS& params, Request& request, ZEPEXPLANATION* why = nullptr);
+
+// The file name of achFile up to its NUL.  Returns 0, or CBE_FILENAME when
+// achFile is empty or has no NUL within its 260 bytes.
+int readFileName(const BARCODEPARAMS& params, std::string_view& name,
+                 ZEPEXPLANATION* why = nullptr);
 
 }  // namespace zep

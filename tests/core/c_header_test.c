@@ -1,10 +1,11 @@
-/* The public header from C: the layout checks run at compile time (C11),
+/* The public headers from C: the layout checks run at compile time (C11),
    and again here at run time. */
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "zepcbr32.h"
+#include "zepcbr32_explain.h"
 
 static int failures = 0;
 
@@ -18,6 +19,7 @@ static void expect(int ok, const char* what) {
 int main(void) {
   BARCODEPARAMS params;
   METAFILEPICT picture;
+  ZEPEXPLANATION why;
   expect(sizeof(BARCODEPARAMS) == 564, "BARCODEPARAMS is 564 bytes");
   expect(sizeof(METAFILEPICT) == 16, "METAFILEPICT is 16 bytes");
   expect(offsetof(BARCODEPARAMS, achFile) == 292, "achFile at 292");
@@ -35,6 +37,10 @@ int main(void) {
   expect(ZEPCODABAR(&params, &picture) == CBE_MSGLEN, "empty message gives 2");
   expect(((const unsigned char*)&picture)[0] == 0x5A, "picture untouched");
   expect(LIBMAIN(0, 1, NULL) == 1, "LIBMAIN returns 1");
+  expect(sizeof(ZEPEXPLANATION) == 180, "ZEPEXPLANATION is 180 bytes");
+  expect(offsetof(ZEPEXPLANATION, achText) == 52, "achText at 52");
+  expect(ZepExplainRequest(&params, &why) == CBE_MSGLEN, "the explanation gives 2 alike");
+  expect(why.lField == 0 && strcmp(why.achField, "lMsgLen") == 0, "it names lMsgLen");
   if (failures == 0) printf("C header: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

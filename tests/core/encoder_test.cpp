@@ -14,7 +14,7 @@ const char* const kA = "31423231";
 const char* const kB = "32323141";
 const char* const k1 = "31314231";
 
-Options withFlags(uint32_t flags) { return zep::decodeOptions(flags); }
+Options withFlags(uint32_t flags) { return Options(flags); }
 
 TEST(Encoder, PatternsInMessageOrder) {
   Encoding e;

@@ -64,7 +64,7 @@ TEST(Layout, DeviceSnapping) {
   }
 }
 
-TEST(Layout, SnapResolutionAndWriteBack) {
+TEST(Layout, SnapResolution) {
   const struct {
     int orientation;
     int32_t dpiX, dpiY;
@@ -90,9 +90,11 @@ TEST(Layout, SnapResolutionAndWriteBack) {
     p.lDpiY = c.dpiY;
     zep::Request r;
     ASSERT_EQ(zep::readRequest(p, r), CBE_OK);
-    zep::Widths widths{r.narrow, r.wide};
-    EXPECT_EQ(zep::snapToDevice(p, r, widths), c.code);
-    EXPECT_EQ(p.lDpiX, c.dpiXAfter);
+    zep::Widths widths{r.narrow, zep::wideWidth(r.narrow, r.ratio)};
+    // The resolution used is what the call leaves in the caller's lDpiX.
+    const int32_t dpi = zep::snapResolution(r.orientation, p.lDpiX, p.lDpiY);
+    EXPECT_EQ(dpi, c.dpiXAfter);
+    EXPECT_EQ(zep::snapToDevice(r, dpi, widths), c.code);
     if (c.code == CBE_OK) {
       EXPECT_EQ(widths.n, c.n);
     }
@@ -133,7 +135,8 @@ Measured measure(const std::string& message, uint32_t flags, int32_t lNarrow = 0
   zep::Encoding e;
   EXPECT_EQ(zep::encodeMessage(r.message, r.options, e), CBE_OK);
   Measured m;
-  m.code = zep::measureSymbol(r, e.elementString(), {r.narrow, r.wide}, m.layout);
+  m.code = zep::measureSymbol(r, e.elementString(), {r.narrow, zep::wideWidth(r.narrow, r.ratio)},
+                              m.layout);
   return m;
 }
 

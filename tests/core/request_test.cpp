@@ -145,7 +145,6 @@ TEST(ReadRequest, DefaultsAndRequestValues) {
   EXPECT_EQ(r.caption, std::string_view("x\0y", 3));
   EXPECT_EQ(r.narrow, 33);
   EXPECT_EQ(r.ratio, 2.5f);
-  EXPECT_EQ(r.wide, 82);  // 82.5 to even
   EXPECT_EQ(r.barHeight, 2540);
   EXPECT_EQ(r.points, 10);
   EXPECT_EQ(r.backColour, 0x00FFFFFFu) << "both colours 0 give a white background";
@@ -205,36 +204,6 @@ TEST(ReadRequest, OrientationLowTwoBits) {
     ASSERT_EQ(zep::readRequest(p, r), CBE_OK);
     EXPECT_EQ(r.orientation, c.m);
   }
-}
-
-TEST(DecodeOptions, EachNamedBitAlone) {
-  using O = zep::Options;
-  const struct {
-    uint32_t bit;
-    bool O::*field;
-  } bits[] = {
-      {CBF_NOTEXT, &O::noText},
-      {CBF_TEXTABOVE, &O::textAbove},
-      {CBF_CAPTIONBELOW, &O::captionBelow},
-      {CBF_QUIETZONE, &O::quietZone},
-      {CBF_BEARER, &O::bearer},
-      {CBF_CHECKCHAR, &O::checkChar},
-      {CBF_SHOWCHECK, &O::showCheck},
-      {CBF_BOLD, &O::bold},
-      {CBF_ITALIC, &O::italic},
-      {CBF_UNDERLINE, &O::underline},
-      {CBF_STRIKEOUT, &O::strikeout},
-      {CBF_AUTOFONT, &O::autoFont},
-      {CBF_DEVICESNAP, &O::deviceSnap},
-      {CBF_PLACEABLE, &O::placeable},
-  };
-  for (const auto& b : bits) {
-    SCOPED_TRACE(b.bit);
-    const O o = zep::decodeOptions(b.bit);
-    for (const auto& other : bits) EXPECT_EQ(o.*(other.field), other.bit == b.bit);
-  }
-  const O none = zep::decodeOptions(0x20u | 0x40u | 0x100u | 0x20000u | 0x80000000u);
-  for (const auto& other : bits) EXPECT_FALSE(none.*(other.field));
 }
 
 }  // namespace

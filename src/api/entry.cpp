@@ -1,5 +1,5 @@
 // The two exported functions.  Nothing is thrown across the boundary.
-#include "request/codabar.h"
+#include "api/codabar.h"
 #include "zepcbr32.h"
 
 extern "C" {
