@@ -6,7 +6,8 @@
 codabar() takes the options of the codabar tool, under the same names (with
 underscores for hyphens) and in the same units: lengths in 0.01 mm, the
 ratio as 2.0 to 3.0 or in tenths, colours as #RRGGBB, #RGB or a name, the
-orientation in quarter turns or degrees.  It returns the picture's bytes.  A
+orientation in quarter turns or degrees; narrow and height also as texts with
+a unit ("0.33mm", "1in", "13mil", "10pt").  It returns the picture's bytes.  A
 request the library refuses raises Refused, a ValueError whose text explains
 the refusal and whose code is the library's result code.
 
@@ -16,7 +17,9 @@ calls ZEPCODABAR with any output target.
 
 import ctypes
 import os
+import re
 import tempfile
+from fractions import Fraction
 
 from . import _native
 from ._native import *  # noqa: F401,F403  the constants of zepcbr32.h
@@ -79,6 +82,24 @@ def _ratio(value):
     if abs(tenths - value * 10) > 1e-6 or not -(2**31) <= tenths < 2**31:
         raise ValueError(f"ratio: {value!r} is not a ratio with one decimal, such as 2.5")
     return tenths
+
+
+# Each unit in 0.01 mm, as the tool takes lengths: 1 mm = 100, 1 in = 2540,
+# 1 mil = 2.54, 1 pt = 2540 / 72.
+_UNITS = {"mm": Fraction(100), "in": Fraction(2540), "mil": Fraction(254, 100), "pt": Fraction(2540, 72)}
+_LENGTH = re.compile(r"([+-]?(?:\d+\.?\d*|\.\d+))(mm|in|mil|pt)?")
+
+
+def _length(option, value):
+    """0.01 mm from an int (0.01 mm, as in the record) or a text with a unit
+    ("0.33mm", "1in", "13mil", "10pt"), rounded once, halves to even."""
+    if isinstance(value, str):
+        match = _LENGTH.fullmatch(value.strip().lower())
+        if match and (match.group(2) or "." not in match.group(1)):
+            exact = Fraction(match.group(1)) * _UNITS.get(match.group(2), 1)
+            return _integer(option, round(exact))
+        raise ValueError(f"{option}: {value!r} is not a length (33, 0.33mm, 1in, 13mil, 10pt)")
+    return _integer(option, value)
 
 
 def _orientation(value):
@@ -182,9 +203,9 @@ class Params(BARCODEPARAMS):
         if len(face) >= BARCODEPARAMS.achFont.size or b"\0" in face:
             raise ValueError(f"font: the face name {font!r} is longer than 31 bytes")
         p.achFont = face
-        p.lNarrow = _integer("narrow", narrow)
+        p.lNarrow = _length("narrow", narrow)
         p.lReduce = _integer("reduce", reduce)
-        p.lHeight = _integer("height", height)
+        p.lHeight = _length("height", height)
         p.lRatio = _ratio(ratio)
         p.lPoints = _integer("font_size", font_size)
         p.lOrient = _orientation(orient)

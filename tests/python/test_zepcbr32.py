@@ -89,6 +89,13 @@ OPTION_ROWS = [
     (dict(narrow=40), "lNarrow", 40, "narrow is 0.01 mm as in the record"),
     (dict(ratio=2.2), "lRatio", 22, "a float ratio becomes tenths"),
     (dict(ratio=30), "lRatio", 30, "an int ratio is already tenths"),
+    (dict(narrow="0.5mm"), "lNarrow", 50, "millimetres"),
+    (dict(height="1in"), "lHeight", 2540, "an inch is 2540"),
+    (dict(narrow="13mil"), "lNarrow", 33, "13 mil is 33.02"),
+    (dict(height="72pt"), "lHeight", 2540, "72 points are an inch"),
+    (dict(narrow="0.125mm"), "lNarrow", 12, "12.5 rounds to even"),
+    (dict(narrow="0.135mm"), "lNarrow", 14, "13.5 rounds to even, read exactly"),
+    (dict(height="2540"), "lHeight", 2540, "a bare whole number is 0.01 mm"),
     (dict(reduce=-15), "lReduce", -15, "a negative reduction widens"),
     (dict(height=1500), "lHeight", 1500, "height in 0.01 mm"),
     (dict(orient=90), "lOrient", 1, "degrees become quarter turns"),
@@ -169,7 +176,9 @@ BAD_VALUE_ROWS = [
     (dict(orient=45), "orient", "not a quarter turn"),
     (dict(ratio=2.25), "ratio", "the record holds tenths"),
     (dict(ratio="2.5"), "ratio", "not a number"),
-    (dict(narrow="40"), "narrow", "a string is no length"),
+    (dict(narrow="40.5"), "narrow", "a bare number counts whole 0.01 mm"),
+    (dict(narrow="3cm"), "narrow", "no such unit"),
+    (dict(height=25.4), "height", "a float has no unit"),
     (dict(height=2**31), "height", "beyond 32 bits"),
     (dict(font="F" * 32), "font", "the face name has 31 bytes and a NUL"),
     (dict(caption="漢"), "caption", "outside Windows-1252"),
@@ -269,6 +278,8 @@ TOOL_ROWS = [
      dict(dpi=600, dpi_y=300, orient=1, font_size=14, text_above=True)),
     (["--height", "1200", "--reduce", "10", "--no-text", "--caption-below", "-c", "x"],
      dict(height=1200, reduce=10, no_text=True, caption_below=True, caption="x")),
+    (["--height", "0.5in", "--narrow", "13mil", "-c", "Ünï €"],
+     dict(height="0.5in", narrow="13mil", caption="Ünï €")),
 ]  # fmt: skip
 
 
