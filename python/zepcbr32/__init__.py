@@ -43,11 +43,39 @@ _CAPTION = BARCODEPARAMS.achCaption.size
 
 
 class Refused(ValueError):
-    """A request the library refused: code is its result code."""
+    """A request the library refused.  str() is the library's explanation;
+    code is the result code; field names the record's field ("lNarrow") or
+    measure ("symbol width") at fault and keyword the codabar() keyword that
+    sets it; value, minimum and maximum are the value read and the accepted
+    range in the record's units; for code 1, position (from 1; 0 for the
+    check character) and character are the offending character."""
 
-    def __init__(self, code, explanation):
+    def __init__(self, code, explanation, details=None):
         super().__init__(explanation)
         self.code = code
+        d = details or {}
+        self.field = d.get("field")
+        self.keyword = _KEYWORDS.get(self.field)
+        self.value = d.get("value")
+        self.minimum = d.get("minimum")
+        self.maximum = d.get("maximum")
+        self.position = d.get("position")
+        self.character = d.get("character")
+
+
+# The codabar() keyword that sets each field of the record.
+_KEYWORDS = {
+    "lMsgLen": "message", "achMsg": "message", "lCaptionLen": "caption", "lNarrow": "narrow",
+    "lRatio": "ratio", "lReduce": "reduce", "lHeight": "height", "lPoints": "font_size",
+    "lDpiX": "dpi", "lDpiY": "dpi_y",
+}  # fmt: skip
+
+# What only the delivery finds out, for a record whose checks all pass.
+_UNCHECKED = {
+    CBE_FILENAME: "the file name has no short path form (does its folder exist?)",  # noqa: F405
+    CBE_NORECORDING: "the picture could not be recorded or delivered",  # noqa: F405
+    CBE_DEVICE: "the device context reports no size",  # noqa: F405
+}
 
 
 def _colour(option, value, allow_transparent=False):
@@ -254,10 +282,31 @@ class Params(BARCODEPARAMS):
         code = library.ZEPCODABAR(ctypes.byref(self), ctypes.byref(record))
         return Picture(code, record)
 
-    def explain(self, code):
-        """Why the library refused this record with code."""
-        name = _native.RESULT_NAMES.get(code, "an unknown code")
-        return f"the library refused the request: result code {code} ({name})"
+    def explain(self):
+        """Why the library refuses this record: (code, text, details), from
+        the library's own diagnostic, ZepExplainRequest."""
+        library = _native.libraries.get()[0]
+        x = _native.ZEPEXPLANATION()
+        code = library.ZepExplainRequest(ctypes.byref(self), ctypes.byref(x))
+        text = x.achText.decode("cp1252", "replace")
+        details = {}
+        if code != CBE_OK:  # noqa: F405
+            details = {"field": x.achField.decode("ascii", "replace") or None, "value": x.lValue}
+            if x.lRule == _native.ZEPX_RANGE:
+                details.update(minimum=x.lMin, maximum=x.lMax)
+            if x.lPosition >= 0:
+                details.update(position=x.lPosition, character=chr(x.lCharacter))
+        return code, text, details
+
+    def refusal(self, code):
+        """The Refused error for a call on this record that returned code."""
+        checked, text, details = self.explain()
+        if checked != code:
+            checked, text, details = code, _UNCHECKED.get(code, f"result code {code}"), {}
+        message = bytes(self.achMsg[: max(0, min(self.lMsgLen & 0xFFFF, 100))])
+        keyword = _KEYWORDS.get(details.get("field"))
+        where = f" (keyword {keyword})" if keyword and keyword != "message" else ""
+        return Refused(checked, f"{message.decode('ascii', 'replace')!r}: {text}{where}", details)
 
 
 def metafile_bits(handle):
@@ -299,6 +348,6 @@ def codabar(message, *, format="wmf", caption=None, **options):
         params.achFile = path
         result = params.call()
         if not result.ok:
-            raise Refused(result.code, params.explain(result.code))
+            raise params.refusal(result.code)
         with open(path, "rb") as picture:
             return picture.read()

@@ -50,6 +50,9 @@ CBE_NORECORDING = 17
 CBE_DEVICE = 18
 CBE_OUTPUT = 19
 
+# The rule of a refusal that states a range (ZEPEXPLANATION.lRule).
+ZEPX_RANGE = 1
+
 RESULT_NAMES = {
     value: name for name, value in globals().items() if name.startswith("CBE_")
 }
@@ -97,6 +100,26 @@ class METAFILEPICT(ctypes.LittleEndianStructure):
     ]
 
 
+class ZEPEXPLANATION(ctypes.LittleEndianStructure):
+    """Why ZEPCODABAR would refuse a record (zepcbr32_explain.h), 180 bytes."""
+
+    _pack_ = 1
+    _fields_ = [
+        ("lCode", ctypes.c_int32),
+        ("lRule", ctypes.c_int32),
+        ("lField", ctypes.c_int32),
+        ("achField", ctypes.c_char * 16),
+        ("lValue", ctypes.c_int32),
+        ("lMin", ctypes.c_int32),
+        ("lMax", ctypes.c_int32),
+        ("lPosition", ctypes.c_int32),
+        ("lCharacter", ctypes.c_int32),
+        ("lUnchecked", ctypes.c_uint32),
+        ("achText", ctypes.c_char * 128),
+    ]
+
+
+assert ctypes.sizeof(ZEPEXPLANATION) == 180 and ZEPEXPLANATION.achText.offset == 52
 assert ctypes.sizeof(BARCODEPARAMS) == 564 and BARCODEPARAMS.fTop.offset == 560
 assert ctypes.sizeof(METAFILEPICT) == 16
 
@@ -130,6 +153,11 @@ class _Libraries:
         library = ctypes.CDLL(path)
         library.ZEPCODABAR.argtypes = [ctypes.POINTER(BARCODEPARAMS), ctypes.POINTER(METAFILEPICT)]
         library.ZEPCODABAR.restype = ctypes.c_int32
+        library.ZepExplainRequest.argtypes = [
+            ctypes.POINTER(BARCODEPARAMS),
+            ctypes.POINTER(ZEPEXPLANATION),
+        ]
+        library.ZepExplainRequest.restype = ctypes.c_int32
         # The library's runpath has loaded the platform layer; its soname
         # names that copy.
         platform = ctypes.CDLL(PLATFORM_NAME)

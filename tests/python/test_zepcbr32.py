@@ -199,45 +199,89 @@ def test_message_outside_ascii():
 
 # ---- Refusals: the library's code and its explanation --------------------
 
+# Expected: the field at fault and the accepted range, or for code 1 the
+# position and the character, as the record defines them.
 REFUSAL_ROWS = [
-    # message, keywords, code, why
-    ("A1E", {}, zepcbr32.CBE_BADMESSAGE, "E is no Codabar character"),
-    ("1234B", {}, zepcbr32.CBE_BADMESSAGE, "no start character"),
-    ("A1B2B", {}, zepcbr32.CBE_BADMESSAGE, "a stop character inside"),
-    ("", {}, zepcbr32.CBE_MSGLEN, "empty message"),
-    ("A" + "1" * 100 + "B", {}, zepcbr32.CBE_MSGLEN, "102 characters"),
-    ("A1B", dict(caption="c" * 101), zepcbr32.CBE_CAPTIONLEN, "caption of 101 bytes"),
-    ("A1B", dict(narrow=501), zepcbr32.CBE_NARROW, "narrow above 500"),
-    ("A1B", dict(narrow=-1), zepcbr32.CBE_NARROW, "narrow below 1"),
-    ("A1B", dict(ratio=3.1), zepcbr32.CBE_RATIO, "ratio above 3.0"),
-    ("A1B", dict(ratio=19), zepcbr32.CBE_RATIO, "tenths below 20"),
-    ("A1B", dict(reduce=100), zepcbr32.CBE_REDUCE, "reduction of 100 percent"),
-    ("A1B", dict(height=99), zepcbr32.CBE_HEIGHT, "bars below 1 mm"),
-    ("A1B", dict(height=20001), zepcbr32.CBE_HEIGHT, "bars above 200 mm"),
-    ("A1B", dict(font_size=1001), zepcbr32.CBE_POINTS, "font above 1000 points"),
-    ("A" + "1" * 98 + "B", dict(narrow=500), zepcbr32.CBE_TOOWIDE, "wider than a metafile"),
-    ("A1B", dict(dpi=71), zepcbr32.CBE_RESOLUTION, "snapping below 72 dpi"),
-]
+    # message, keywords, code, expected details, why
+    ("A1E", {}, 1, dict(position=3, character="E"), "E is no Codabar character"),
+    ("a1e", {}, 1, dict(position=3, character="e"), "the character as given"),
+    ("1234B", {}, 1, dict(position=1, character="1"), "no start character"),
+    ("A1234", {}, 1, dict(position=5, character="4"), "no stop character"),
+    ("A1B2B", {}, 1, dict(position=3, character="B"), "a stop character inside"),
+    # A's value is 16, so the check character is '0'; inserted before the
+    # stop, it would come first (position 0 names the check character).
+    ("A", dict(check=True), 1, dict(position=0, character="0"), "one character takes no check"),
+    ("", {}, 2, dict(field="lMsgLen", keyword="message", minimum=1, maximum=100), "empty"),
+    ("A" + "1" * 100 + "B", {}, 2, dict(field="lMsgLen", maximum=100), "102 characters"),
+    ("A1B", dict(caption="c" * 101), 3, dict(field="lCaptionLen", keyword="caption", maximum=100),
+     "caption of 101 bytes"),
+    ("A1B", dict(narrow=501), 6, dict(field="lNarrow", keyword="narrow", value=501, maximum=500),
+     "narrow above 500"),
+    ("A1B", dict(narrow=-1), 6, dict(field="lNarrow", value=-1, minimum=1), "narrow below 1"),
+    ("A1B", dict(ratio=3.1), 12, dict(field="lRatio", keyword="ratio", value=31, minimum=20,
+     maximum=30), "ratio above 3.0"),
+    ("A1B", dict(ratio=19), 12, dict(field="lRatio", value=19), "tenths below 20"),
+    ("A1B", dict(reduce=100), 7, dict(field="lReduce", keyword="reduce", minimum=-99, maximum=99),
+     "reduction of 100 percent"),
+    ("A1B", dict(height=99), 8, dict(field="lHeight", keyword="height", minimum=100), "below 1 mm"),
+    ("A1B", dict(height=20001), 8, dict(field="lHeight", maximum=20000), "above 200 mm"),
+    ("A1B", dict(font_size=1001), 13, dict(field="lPoints", keyword="font_size", maximum=1000),
+     "font above 1000 points"),
+    ("A" + "1" * 98 + "B", dict(narrow=500), 14, dict(maximum=32764), "wider than a metafile"),
+    ("A1B", dict(dpi=71), 15, dict(field="lDpiX", keyword="dpi", value=71, minimum=72),
+     "snapping below 72 dpi"),
+    ("A1B", dict(dpi=300, dpi_y=50, orient=1), 15, dict(value=50, minimum=72),
+     "orientation 1 snaps to the vertical resolution"),
+    ("A1E", dict(narrow=501), 6, dict(field="lNarrow"), "6 comes before 1"),
+    ("A1E", dict(dpi=71), 15, dict(field="lDpiX"), "15 comes before 1"),
+]  # fmt: skip
 
 
-@pytest.mark.parametrize("message,options,code,why", REFUSAL_ROWS, ids=[r[3] for r in REFUSAL_ROWS])
-def test_refusal_raises_with_the_code(message, options, code, why):
+@pytest.mark.parametrize("message,options,code,expected,why", REFUSAL_ROWS,
+                         ids=[r[4] for r in REFUSAL_ROWS])  # fmt: skip
+def test_refusal_raises_with_the_code_and_why(message, options, code, expected, why):
     with pytest.raises(zepcbr32.Refused) as raised:
         zepcbr32.codabar(message, **options)
-    assert isinstance(raised.value, ValueError)
-    assert raised.value.code == code
-    assert str(raised.value)
+    refused = raised.value
+    assert isinstance(refused, ValueError)
+    assert refused.code == code
+    for name, value in expected.items():
+        assert getattr(refused, name) == value, name
+    text = str(refused)
+    # The text names what is wrong: the character and its position, or the
+    # field and the limit it passes.
+    if code == zepcbr32.CBE_BADMESSAGE:
+        assert f"'{refused.character}'" in text
+        assert refused.position == 0 or f"position {refused.position}" in text
+    else:
+        assert refused.field and refused.field in text
+        limit = refused.maximum if refused.value > refused.maximum else refused.minimum
+        assert str(limit) in text
 
 
-def test_params_reach_every_target_code():
+TARGET_ROWS = [
+    # lOutput, achFile, code, words of the explanation, why
+    (4, b"", zepcbr32.CBE_OUTPUT, ["lOutput", "3"], "no such target"),
+    (-1, b"", zepcbr32.CBE_OUTPUT, ["lOutput", "0"], "negative target"),
+    (zepcbr32.CBO_DC, b"", zepcbr32.CBE_DEVICE, ["hDC"], "no device context"),
+    (zepcbr32.CBO_FILE, b"", zepcbr32.CBE_FILENAME, ["achFile"], "empty file name"),
+    (zepcbr32.CBO_FILE, b"/no/such/folder/x.wmf", zepcbr32.CBE_FILENAME, ["short path"],
+     "only the delivery finds the folder missing"),
+]  # fmt: skip
+
+
+@pytest.mark.parametrize("output,path,code,words,why", TARGET_ROWS, ids=[r[4] for r in TARGET_ROWS])
+def test_params_reach_every_target_code(output, path, code, words, why):
     # The targets codabar() never uses, through the raw record.
     p = zepcbr32.Params.from_options("A1B")
-    p.lOutput = 4
-    assert p.call().code == zepcbr32.CBE_OUTPUT
-    p.lOutput = zepcbr32.CBO_DC
-    assert p.call().code == zepcbr32.CBE_DEVICE  # no device context
-    p.lOutput = zepcbr32.CBO_FILE
-    assert p.call().code == zepcbr32.CBE_FILENAME  # empty file name
+    p.lOutput = output
+    p.achFile = path
+    result = p.call()
+    assert result.code == code
+    refused = p.refusal(result.code)
+    assert refused.code == code
+    for word in words:
+        assert word in str(refused)
 
 
 def test_a_refusal_leaves_the_picture_record_alone():
