@@ -1,14 +1,14 @@
 // Filling BARCODEPARAMS from the options, and the messages for every result
-// code.  The library only returns a number; the explanation measures the
-// request again with the core's own intake, encoder and layout so that it
-// can name the character, the width or the height that is out of bounds.
+// code.  The library only returns a number; ZepExplainRequest, its public
+// diagnostic, says which field or measure broke which limit and, for a bad
+// message, which character at which position.  The tool only puts that in
+// the words of the command line: it states none of the rules itself.
 #include "request.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "encode/encoder.h"
 #include "encoding.h"
 #include "zepcbr32_explain.h"
 
@@ -21,60 +21,61 @@ std::string mm(int32_t hundredths) {
   return text;
 }
 
-std::string character(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (c == ' ') return "' ' (a space)";
-  if (byte < 0x20 || byte >= 0x7F) {
-    char text[16];
-    std::snprintf(text, sizeof text, "byte 0x%02X", byte);
+// The library's sentence, with any byte that would not print as \xNN.
+std::string printable(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+bool isField(const ZEPEXPLANATION& x, const char* name) {
+  return std::strcmp(x.achField, name) == 0;
+}
+
+// A value outside its range, named by the option that sets it.
+std::string outOfRange(const ZEPEXPLANATION& x) {
+  const std::string value = std::to_string(x.lValue);
+  const std::string range = std::to_string(x.lMin) + " to " + std::to_string(x.lMax);
+  if (isField(x, "lMsgLen"))
+    return x.lValue < x.lMin
+               ? "the message is empty: give start and stop characters, e.g. A1234B"
+               : "the message is longer than " + std::to_string(x.lMax) + " characters";
+  if (isField(x, "lCaptionLen"))
+    return "--caption is longer than " + std::to_string(x.lMax) + " bytes";
+  if (isField(x, "lNarrow"))
+    return "--narrow " + value + " is outside " + range + " (0.01 mm, " + mm(x.lMin) + " to " +
+           mm(x.lMax) + ")";
+  if (isField(x, "lHeight"))
+    return "--height " + value + " is outside " + range + " (0.01 mm, " + mm(x.lMin) + " to " +
+           mm(x.lMax) + ")";
+  if (isField(x, "lReduce")) return "--reduce " + value + " is outside " + range + " percent";
+  if (isField(x, "lPoints"))
+    return "--font-size " + value + " is above " + std::to_string(x.lMax) + " points";
+  if (isField(x, "lRatio")) {
+    char text[96];
+    std::snprintf(text, sizeof text, "--ratio %.1f is outside %.1f to %.1f (tenths %d to %d)",
+                  x.lValue / 10.0, x.lMin / 10.0, x.lMax / 10.0, x.lMin, x.lMax);
     return text;
   }
-  return std::string("'") + c + "'";
-}
-
-constexpr char kAllowed[] = "(allowed: 0-9 - $ : / . + and A-D as start/stop)";
-
-// The first broken character rule of the message, in the encoder's order.
-std::string badMessage(const BARCODEPARAMS& record) {
-  std::string text(record.achMsg, static_cast<size_t>(std::clamp(record.lMsgLen, 0, 100)));
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const bool check = (record.lFlags & CBF_CHECKCHAR) != 0;
-  if (check && text.size() == 1)
-    return "a message of one character cannot take a check character (--check): give it a "
-           "start and a stop character, e.g. A1B";
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    const std::string at = " at position " + std::to_string(i + 1);
-    if (zep::codabarPattern(c) == nullptr)
-      return character(c) + at + " is not a Codabar character " + kAllowed;
-    const bool startStop = std::strchr("ABCD", c) != nullptr;
-    if (i == 0 && !startStop)
-      return "it starts with " + character(c) +
-             ": the first character must be a start character A, B, C or D";
-    if (i + 1 == n && !startStop)
-      return "it ends with " + character(c) +
-             ": the last character must be a stop character A, B, C or D";
-    if (i != 0 && i + 1 != n && startStop)
-      return character(c) + at +
-             " is a start/stop character: A, B, C and D may only come first and last";
-  }
-  return "the message breaks the Codabar rules " + std::string(kAllowed);
-}
-
-std::string tooLarge(const BARCODEPARAMS& record) {
-  ZEPEXPLANATION x;
-  if (ZepExplainRequest(&record, &x) != CBE_TOOWIDE)
-    return "the picture is too large for a metafile";
-  if (std::strcmp(x.achField, "symbol width") == 0)
+  if (isField(x, "symbol width"))
     return "the symbol would be " + mm(x.lValue) + " long, more than the " + mm(x.lMax) +
            " a metafile holds: use a smaller --narrow or --ratio, fewer characters, or no "
            "--quiet-zone";
-  return "the picture would be " + mm(x.lValue) + " tall (bars plus text lines), more than the " +
-         mm(x.lMax) +
-         " a metafile holds: use a smaller --font-size or --height, --auto-font, --no-text, or "
-         "no caption";
+  if (isField(x, "symbol height"))
+    return "the picture would be " + mm(x.lValue) + " tall (bars plus text lines), more than the " +
+           mm(x.lMax) +
+           " a metafile holds: use a smaller --font-size or --height, --auto-font, --no-text, or "
+           "no caption";
+  return printable(x.achText);
 }
 
 }  // namespace
@@ -144,65 +145,40 @@ BARCODEPARAMS makeRecord(const Options& o, const Picture& picture, Format format
 }
 
 std::string explainCode(int code, const BARCODEPARAMS& p, const std::string& path) {
-  const std::string message(p.achMsg, static_cast<size_t>(std::clamp(p.lMsgLen, 0, 100)));
+  const std::string message(
+      p.achMsg, std::min(sizeof p.achMsg, static_cast<size_t>(std::max(p.lMsgLen, int32_t{0}))));
+  ZEPEXPLANATION x;
+  const int checked = ZepExplainRequest(&p, &x);
   std::string why;
-  switch (code) {
-    case CBE_BADMESSAGE:
-      why = badMessage(p);
-      break;
-    case CBE_MSGLEN:
-      why = p.lMsgLen == 0 ? "the message is empty: give start and stop characters, e.g. A1234B"
-                           : "the message is longer than 100 characters";
-      break;
-    case CBE_CAPTIONLEN:
-      why = "--caption is longer than 100 bytes";
-      break;
-    case CBE_NARROW:
-      why = "--narrow " + std::to_string(p.lNarrow) +
-            " is outside 1 to 500 (0.01 mm; 0 gives the default 33)";
-      break;
-    case CBE_REDUCE:
-      why = "--reduce " + std::to_string(p.lReduce) + " is outside -99 to 99 percent";
-      break;
-    case CBE_HEIGHT:
-      why = "--height " + std::to_string(p.lHeight) +
-            " is outside 100 to 20000 (0.01 mm; 0 gives the default 2540)";
-      break;
-    case CBE_RATIO: {
-      char ratio[32];
-      std::snprintf(ratio, sizeof ratio, "%.1f", p.lRatio / 10.0);
-      why = std::string("--ratio ") + ratio + " is outside 2.0 to 3.0 (tenths 20 to 30)";
-      break;
+  if (checked != code) {
+    // Only the delivery finds these; the checks passed.
+    switch (code) {
+      case CBE_FILENAME:
+        why = "the library cannot use the file name '" + path + "': choose another -o";
+        break;
+      case CBE_NORECORDING:
+        why = "the picture could not be recorded or written to '" + path +
+              "' (is the disk full or the folder not writable?)";
+        break;
+      case CBE_DEVICE:
+        why = "the drawing device reported no size";
+        break;
+      default:
+        why = "the library returned the result code " + std::to_string(code);
+        break;
     }
-    case CBE_POINTS:
-      why = "--font-size " + std::to_string(p.lPoints) + " is above 1000 points";
-      break;
-    case CBE_TOOWIDE:
-      why = tooLarge(p);
-      break;
-    case CBE_RESOLUTION:
-      why = "device snapping at " + std::to_string((p.lOrient & 1) != 0 ? p.lDpiY : p.lDpiX) +
-            " dpi: snapping needs 72 dpi or more; raise --dpi" +
-            ((p.lOrient & 1) != 0 ? " (--dpi-y in orientations 1 and 3)" : "") +
-            " or add --no-snap";
-      break;
-    case CBE_FILENAME:
-      why = "the library cannot use the file name '" + path +
-            "' (empty, longer than 259 bytes, or its folder does not exist): choose another -o";
-      break;
-    case CBE_NORECORDING:
-      why = "the picture could not be recorded or written to '" + path +
-            "' (is the disk full or the folder not writable?)";
-      break;
-    case CBE_DEVICE:
-      why = "the drawing device reported no size";
-      break;
-    case CBE_OUTPUT:
-      why = "the library refused the output target";
-      break;
-    default:
-      why = "the library returned the unknown result code " + std::to_string(code);
-      break;
+  } else if (code == CBE_BADMESSAGE) {
+    why = printable(x.achText);
+    if (x.lPosition == ZEPX_CHECKCHARACTER) why += " (--check)";
+  } else if (code == CBE_RESOLUTION) {
+    const bool turned = (p.lOrient & 1) != 0;
+    why = "device snapping at " + std::to_string(x.lValue) + " dpi: snapping needs " +
+          std::to_string(x.lMin) + " dpi or more; raise --dpi" +
+          (turned ? " (--dpi-y in orientations 1 and 3)" : "") + " or add --no-snap";
+  } else if (x.lRule == ZEPX_RANGE) {
+    why = outOfRange(x);
+  } else {
+    why = printable(x.achText);
   }
   return quoted(message) + ": " + why;
 }

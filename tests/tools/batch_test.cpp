@@ -33,7 +33,8 @@ TEST(Batch, BadLinesAreReportedAndGoodOnesWritten) {
   EXPECT_EQ(run.status, 1) << "some lines failed";
   EXPECT_TRUE(contains(run.err, "codabar: line 2: 'A1E1B': 'E' at position 3 is not a Codabar"))
       << run.err;
-  EXPECT_TRUE(contains(run.err, "codabar: line 5: '1234B': it starts with '1'")) << run.err;
+  EXPECT_TRUE(contains(run.err, "codabar: line 5: '1234B': the first character, '1' at position 1"))
+      << run.err;
   EXPECT_TRUE(contains(run.err, "3 of 5 pictures written as WMF")) << run.err;
   EXPECT_TRUE(contains(run.err, "2 failed (lines 2, 5)")) << run.err;
   EXPECT_FALSE(contains(run.err, "\r")) << "no progress bar when stderr is a file";

@@ -282,7 +282,7 @@ TEST(Options, AmbiguityAndTheEndOfOptionsAreReported) {
       {{"--quiet", "A1B"}, 0, "", "an exact name wins over a longer one"},
       {{"--", "--narrow"},
        1,
-       "'--narrow': it starts with '-'",
+       "'--narrow': the first character, '-' at position 1, is not a start",
        "after -- an option is the message"},
       {{"--nar"}, 2, "option '--narrow' needs a value (LEN)", "an abbreviation without its value"},
       {{"--bat=x", "A1B"},
