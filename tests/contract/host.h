@@ -1,7 +1,7 @@
 // What a test program that runs in both builds needs of its host: a
 // scratch folder, the bytes of files, the names of files in a folder, a
-// path as given on the command line, and the count of the process's live
-// objects.  Natively the system's temporary folder and our platform layer;
+// path as given on the command line, a device context, and the count of
+// the process's live objects.  Natively the system's temporary folder and our platform layer;
 // under Windows the Windows temporary folder and the real API.
 #pragma once
 
@@ -86,6 +86,21 @@ inline long processObjects() {
   return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
+// A device context to draw into: a memory device.
+class Device {
+ public:
+  Device() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~Device() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
 #else
 
 constexpr char kSeparator = '/';
@@ -134,6 +149,21 @@ inline std::string hostPath(std::string path) { return path; }
 
 // The platform layer's live objects of every kind.
 inline long processObjects() { return static_cast<long>(ZepCountLiveObjects(ZEP_OBJ_ANY)); }
+
+// A device context to draw into: 200 x 100 pixels over 100 x 50 mm.
+class Device {
+ public:
+  Device() : dc_(ZepCreateRasterDC(200, 100, 100, 50, 0xFFFFFFFFu)) {}
+  ~Device() {
+    if (dc_ != 0) DeleteDC(dc_);
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
 
 #endif
 
