@@ -61,6 +61,10 @@ typedef uint32_t ZEPHINSTANCE;
 #define CBF_DEVICESNAP 0x8000L   /* element widths snapped to device dots */
 #define CBF_PLACEABLE 0x10000L   /* CBO_FILE gets a 22-byte placeable header */
 
+/* Bytes of the placeable header that CBF_PLACEABLE puts in front of the
+   metafile in the file. */
+#define ZEP_PLACEABLE_HEADER_SIZE 22
+
 /* Output targets of lOutput. */
 #define CBO_CLIPBOARD 0 /* clipboard, CF_METAFILEPICT */
 #define CBO_FILE 1      /* disk metafile named by achFile */

@@ -47,7 +47,6 @@ void ByteBuffer::swap(ByteBuffer& other) noexcept {
 // ---- RecordWriter ---------------------------------------------------------
 
 namespace {
-constexpr size_t kHeaderBytes = 18;
 constexpr uint32_t kEofWords = 3;
 }  // namespace
 
@@ -67,9 +66,9 @@ bool RecordWriter::finish(uint16_t objects) {
   append(0x0000, kEofWords - 3);  // META_EOF
   if (failed_ || buf_.size() / 2 > UINT32_MAX) return false;
   uint8_t* h = buf_.data();
-  put16(h + 0, 1);       // mtType: 1, as the real GDI writes for memory and disk
-  put16(h + 2, 9);       // mtHeaderSize in words
-  put16(h + 4, 0x0300);  // mtVersion
+  put16(h + 0, 1);             // mtType: 1, as the real GDI writes for memory and disk
+  put16(h + 2, kHeaderWords);  // mtHeaderSize in words
+  put16(h + 4, 0x0300);        // mtVersion
   put32(h + 6, static_cast<uint32_t>(buf_.size() / 2));
   put16(h + 10, objects);
   put32(h + 12, maxRecord_);

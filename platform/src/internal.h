@@ -175,8 +175,12 @@ struct GdiObject : Shared {
   void removeHolder(uint32_t recording);
 };
 
-// The recorder's little-endian writer: the 18-byte header in front, records
-// after it; mtSize and mtMaxRecord kept as records are appended.
+// The metafile header in front of every recording: 18 bytes, 9 words.
+constexpr size_t kHeaderBytes = 18;
+constexpr uint16_t kHeaderWords = kHeaderBytes / 2;
+
+// The recorder's little-endian writer: the header in front, records after
+// it; mtSize and mtMaxRecord kept as records are appended.
 class RecordWriter {
  public:
   void start();

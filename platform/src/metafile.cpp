@@ -8,8 +8,7 @@
 namespace zepgdi {
 namespace {
 
-constexpr size_t kHeaderBytes = 18;
-constexpr uint32_t kSmallestWords = 9 + 3;  // the header and META_EOF
+constexpr uint32_t kSmallestWords = kHeaderWords + 3;  // the header and META_EOF
 // Buffers above this are given back to the heap when their metafile goes.
 constexpr size_t kKeptCapacity = 1 << 20;
 
@@ -22,7 +21,7 @@ size_t metafileLength(const uint8_t* b, size_t n) {
   const uint16_t version = get16(b + 4);
   const uint32_t words = get32(b + 6);
   if (type != 1 && type != 2) return 0;
-  if (headerWords != 9) return 0;
+  if (headerWords != kHeaderWords) return 0;
   if (version != 0x0100 && version != 0x0300) return 0;
   if (words < kSmallestWords || words > n / 2) return 0;
   return static_cast<size_t>(words) * 2;

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zepcbr32.h"
+
 namespace zep {
 
-constexpr size_t kPlaceableHeaderSize = 22;
+constexpr size_t kPlaceableHeaderSize = ZEP_PLACEABLE_HEADER_SIZE;
 
 // Header for a picture of xExt by yExt hundredths of a millimetre: bounding
 // box (0, 0)-(xExt, yExt) in low 16 bits, 2540 units per inch, checksum.
