@@ -7,11 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "../contract/host.h"
 #include "../support/records.h"
-#include "../support/temp_dir.h"
 #include "zepcbr32.h"
 #include "zepcbr32_explain.h"
-#include "zepgdi.h"
 
 namespace {
 
@@ -31,6 +30,15 @@ struct ExplainCase {
 };
 
 constexpr int32_t kMaxInt = 2147483647;
+
+// A handle that names no device context.
+ZEPHDC notADevice() {
+#ifdef _WIN32
+  return reinterpret_cast<HDC>(uintptr_t{0x5A5A});
+#else
+  return 0x5A5A;
+#endif
+}
 
 // ZEPCODABAR's code for the record; a metafile handed back is deleted.
 int drawnCode(BARCODEPARAMS p) {
@@ -184,24 +192,23 @@ TEST(Explain, EveryCheckNamesItsFieldAndLimit) {
 
 // A record the checks pass: 0, and what only the delivery can still refuse.
 TEST(Explain, PassingRecordNamesWhatDeliveryDecides) {
-  zeptest::TempDir dir;
+  zepcontract::Scratch dir;
   ASSERT_TRUE(dir.ok());
   const struct {
     const char* why;
     int32_t output;
-    uint32_t hDC;
     uint32_t unchecked;
   } cases[] = {
-      {"handle", CBO_HANDLE, 0, ZEPX_RECORDING},
-      {"file", CBO_FILE, 0, ZEPX_RECORDING | ZEPX_SHORTPATH},
-      {"device context that is no device", CBO_DC, 5, ZEPX_RECORDING | ZEPX_DEVICESIZE},
+      {"handle", CBO_HANDLE, ZEPX_RECORDING},
+      {"file", CBO_FILE, ZEPX_RECORDING | ZEPX_SHORTPATH},
+      {"device context that is no device", CBO_DC, ZEPX_RECORDING | ZEPX_DEVICESIZE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     BARCODEPARAMS p = validParams("a40156b");
     p.lFlags = CBF_CHECKCHAR | CBF_QUIETZONE | CBF_BEARER;
     p.lOutput = c.output;
-    p.hDC = c.hDC;
+    if (c.output == CBO_DC) p.hDC = notADevice();
     zeptest::setFileName(p, dir.file("passing.wmf"));
     ZEPEXPLANATION x;
     ASSERT_EQ(ZepExplainRequest(&p, &x), CBE_OK);
