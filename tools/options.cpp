@@ -219,10 +219,17 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
       return true;
     case OptionId::Format:
       if (!parseFormatName(v, &o.format)) {
-        *e = "--format: '" + v + "' is not one of wmf, svg, pdf, png";
+        *e = "--format: '" + v + "' is not one of wmf, svg, pdf, eps, png";
         return false;
       }
       o.formatGiven = true;
+      return true;
+    case OptionId::SvgText:
+      if (v != "text" && v != "outlines") {
+        *e = "--svg-text: '" + v + "' is not one of text, outlines";
+        return false;
+      }
+      o.svgOutlines = v == "outlines";
       return true;
     case OptionId::Plain:
       o.plain = true;
@@ -374,7 +381,7 @@ bool finish(Options& o, std::string* error) {
     o.format = fromPath;
   } else if (!o.output.empty() && o.output != "-") {
     *error = "cannot tell the format from the name '" + o.output +
-             "': end it in .wmf, .svg, .pdf or .png, or add --format";
+             "': end it in .wmf, .svg, .pdf, .eps or .png, or add --format";
     return false;
   }
   const bool sheet = o.sheetColumns > 0;
@@ -551,7 +558,7 @@ bool parseOrientation(const std::string& text, int32_t* quarterTurns) {
 }
 
 bool parseFormatName(const std::string& text, Format* format) {
-  static const Format kAll[] = {Format::Wmf, Format::Svg, Format::Pdf, Format::Png};
+  static const Format kAll[] = {Format::Wmf, Format::Svg, Format::Pdf, Format::Eps, Format::Png};
   for (Format f : kAll) {
     if (lower(text) == formatExtension(f)) {
       *format = f;

@@ -43,6 +43,7 @@ enum class OptionId {
   NoSnap,
   Output,
   Format,
+  SvgText,
   Plain,
   Verbose,
   Quiet,
@@ -132,8 +133,11 @@ inline constexpr OptionSpec kOptionTable[] = {
      "output file, - for standard output; with --batch a name template where {n} is the line "
      "number (zero-padded) and {msg} the message; missing folders are created",
      "MESSAGE.wmf, or {n}-{msg}.wmf with --batch"},
-    {OptionId::Format, "format", 'f', "FORMAT", "wmf, svg, pdf or png",
+    {OptionId::Format, "format", 'f', "FORMAT", "wmf, svg, pdf, eps or png",
      "from the -o extension, else wmf"},
+    {OptionId::SvgText, "svg-text", 0, "FORM",
+     "SVG text as text elements (text), or as exact glyph outlines that need no font (outlines)",
+     "text"},
     {OptionId::Plain, "plain", 0, nullptr, "WMF without the 22-byte placeable header", nullptr},
     {OptionId::Verbose, "verbose", 'v', nullptr, "print the name of every file written", nullptr},
     {OptionId::Quiet, "quiet", 0, nullptr, "no warnings on standard error", nullptr},
@@ -186,9 +190,10 @@ struct Options {
   std::string fontBytes;       // the face name in the record's encoding (set by main)
   bool fontGiven = false;      // --font on the command line
   int32_t points = 10;
-  int32_t orientation = 0;  // quarter turns clockwise
-  uint32_t flags = 0;       // CBF_* bits, CBF_PLACEABLE and CBF_DEVICESNAP excepted
-  bool plain = false;       // WMF without the placeable header
+  int32_t orientation = 0;   // quarter turns clockwise
+  uint32_t flags = 0;        // CBF_* bits, CBF_PLACEABLE and CBF_DEVICESNAP excepted
+  bool plain = false;        // WMF without the placeable header
+  bool svgOutlines = false;  // SVG text as glyph outlines (--svg-text=outlines)
   int32_t dpiX = 300;
   int32_t dpiY = 300;
   bool dpiGiven = false;  // --dpi or --dpi-y on the command line

@@ -1,8 +1,8 @@
-// One picture to one file.  WMF goes through the library's own disk output
-// (CBO_FILE, with the placeable header unless --plain); SVG, PDF and PNG are
-// drawn into the platform layer's devices.  Either way the picture goes to a
-// temporary file in the target's folder, which is renamed over the target
-// only once it is complete.
+// One picture to one file.  The picture goes to a temporary file in the
+// target's folder, which is renamed over the target only once it is
+// complete.  The platform layer's render calls draw every format from the
+// library's metafile handle; the Windows build, which has none, writes WMF
+// through the library's own disk output (CBO_FILE).
 #include "output.h"
 
 #include <algorithm>
@@ -16,6 +16,10 @@
 #include "request.h"
 #include "safety.h"
 #include "warnings.h"
+
+#ifndef _WIN32
+#include "zepgdi_render.h"
+#endif
 
 namespace codabar {
 namespace {
@@ -31,13 +35,83 @@ std::string temporaryName(const std::string& folder) {
 // The longest file name the record's achFile takes, its terminator aside.
 constexpr size_t kMaxRecordName = sizeof(BARCODEPARAMS::achFile) - 1;
 
-// The library writes the disk metafile itself, under the temporary name.
-int drawWmf(BARCODEPARAMS record, const std::string& path) {
-  record.lOutput = CBO_FILE;
-  std::memcpy(record.achFile, path.c_str(), path.size() + 1);
+// Results of renderPicture beyond the library's codes.
+constexpr int kDeviceFailed = -1;  // the picture could not be made; detail says why
+constexpr int kNotWritten = -2;    // the file could not be written
+
+std::atomic<unsigned> temporaryCounter{0};
+
+#ifdef _WIN32
+// The Windows build has no render calls: the library writes the WMF file
+// itself (CBO_FILE).
+int renderPicture(Format format, BARCODEPARAMS params, const std::string& path, const Options&,
+                  std::string* detail) {
+  if (format != Format::Wmf) {
+    *detail = "this format is not available in the Windows build";
+    return kDeviceFailed;
+  }
+  if (path.size() >= sizeof params.achFile) return CBE_FILENAME;
+  params.lOutput = CBO_FILE;
+  std::memcpy(params.achFile, path.c_str(), path.size() + 1);
   METAFILEPICT picture{};
-  return ZEPCODABAR(&record, &picture);
+  return ZEPCODABAR(&params, &picture);
 }
+
+#else
+// The library records the picture once as a metafile handle; the platform
+// layer's render calls write every format from it.
+int renderPicture(Format format, BARCODEPARAMS params, const std::string& path,
+                  const Options& options, std::string* detail) {
+  params.lOutput = CBO_HANDLE;
+  METAFILEPICT picture{};
+  const int code = ZEPCODABAR(&params, &picture);
+  if (code != CBE_OK) return code;
+  ZepRenderOptions render{};
+  switch (format) {
+    case Format::Wmf:
+      render.format = ZEP_RENDER_WMF;
+      break;
+    case Format::Svg:
+      render.format = ZEP_RENDER_SVG;
+      break;
+    case Format::Pdf:
+      render.format = ZEP_RENDER_PDF;
+      break;
+    case Format::Eps:
+      render.format = ZEP_RENDER_EPS;
+      break;
+    case Format::Png:
+      render.format = ZEP_RENDER_PNG;
+      break;
+  }
+  render.dpiX = options.dpiX;
+  render.dpiY = options.dpiY;
+  render.xExt = picture.xExt;
+  render.yExt = picture.yExt;
+  if (params.crBack == 0xFFFFFFFF) render.flags |= ZEP_RENDER_TRANSPARENT;
+  if (options.svgOutlines) render.flags |= ZEP_RENDER_SVG_OUTLINES;
+  if (options.plain) render.flags |= ZEP_RENDER_WMF_PLAIN;
+  const int rendered = ZepRenderMetaFileToFile(picture.hMF, &render, path.c_str());
+  DeleteMetaFile(picture.hMF);
+  switch (rendered) {
+    case ZEP_RENDER_OK:
+      return CBE_OK;
+    case ZEP_RENDER_EWRITE:
+      return kNotWritten;
+    case ZEP_RENDER_ETOOLARGE:
+      *detail = "the picture is too large at " + std::to_string(options.dpiX) + " x " +
+                std::to_string(options.dpiY) + " dpi; lower --dpi";
+      return kDeviceFailed;
+    case ZEP_RENDER_ENOMEM:
+      *detail = "out of memory while drawing the picture";
+      return kDeviceFailed;
+    default:
+      *detail = "the picture could not be drawn (render result " + std::to_string(rendered) + ")";
+      return kDeviceFailed;
+  }
+}
+
+#endif
 
 bool copyToStdout(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -99,6 +173,7 @@ bool looksComplete(Format format, const std::string& path) {
     case Format::Png:
       return end.size() >= 8 && end.compare(end.size() - 8, 8, "IEND\xAE\x42\x60\x82") == 0;
     case Format::Pdf:
+    case Format::Eps:
       return end.find("%%EOF") != std::string::npos;
     case Format::Svg:
       return end.find("</svg>") != std::string::npos;
@@ -165,9 +240,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
   const TemporaryGuard guard(temporary);
 
   std::string detail;
-  int code = format == Format::Wmf
-                 ? drawWmf(record, temporary)
-                 : renderToDevice(format, record, temporary, options.dpiX, options.dpiY, &detail);
+  int code = renderPicture(format, record, temporary, options, &detail);
   if (code == CBE_OK && !looksComplete(format, temporary)) code = kNotWritten;
   if (code != CBE_OK) {
     removeFile(temporary);

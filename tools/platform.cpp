@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <unistd.h>
+
 #endif
 
 namespace codabar {
@@ -38,13 +39,9 @@ std::string replaceFile(const std::string& source, const std::string& target) {
 
 void removeFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
-// The Windows build has the system's GDI, which draws no SVG, PDF or PNG.
+// The Windows build has the system's GDI, which draws no SVG, PDF, EPS or
+// PNG.
 bool formatAvailable(Format format) { return format == Format::Wmf; }
-
-int renderToDevice(Format, BARCODEPARAMS, const std::string&, int, int, std::string* detail) {
-  *detail = "this format is not available in the Windows build";
-  return kDeviceFailed;
-}
 
 #else
 

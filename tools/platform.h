@@ -9,7 +9,7 @@
 
 namespace codabar {
 
-enum class Format { Wmf, Svg, Pdf, Png };
+enum class Format { Wmf, Svg, Pdf, Png, Eps };
 
 // True when standard error (or output) is an interactive terminal.
 bool stderrIsTerminal();
@@ -28,18 +28,8 @@ std::string replaceFile(const std::string& source, const std::string& target);
 // Removes a file, quietly.
 void removeFile(const std::string& path);
 
-// True when this build can draw the format (WMF everywhere; SVG, PDF and PNG
-// only where the platform layer has its vector and raster devices).
+// True when this build can draw the format (WMF everywhere; the others
+// only where the platform layer's render calls are).
 bool formatAvailable(Format format);
-
-// Results of renderToDevice beyond the library's codes.
-constexpr int kDeviceFailed = -1;  // the device could not be made; detail says why
-constexpr int kNotWritten = -2;    // the file could not be written
-
-// Draws the request into an SVG or PDF document or a PNG image at path.
-// dpiX and dpiY give the raster's resolution (PNG only).  Returns the
-// library's result code, kDeviceFailed or kNotWritten.
-int renderToDevice(Format format, BARCODEPARAMS params, const std::string& path, int dpiX, int dpiY,
-                   std::string* detail);
 
 }  // namespace codabar

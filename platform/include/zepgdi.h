@@ -529,4 +529,7 @@ ZEPGDI_API void ZepClipboardReset(void);
 #define GetShortPathNameA ZepGetShortPathNameA
 #endif
 
+/* The render calls: metafiles as SVG, PDF, EPS, PNG or placeable WMF. */
+#include "zepgdi_render.h"
+
 #endif /* ZEPGDI_H */

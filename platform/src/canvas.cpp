@@ -8,6 +8,7 @@
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -56,18 +59,6 @@ void appendUtf8(std::string* out, char32_t c) {
     out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-// Font metrics as fractions of the em.  Positions are measured upward from
-// the baseline.
-struct FontMetrics {
-  double ascent = 0.8;
-  double descent = 0.2;
-  double averageWidth = 0;        // 0 when the font gives none
-  double underlineCentre = -0.1;  // centre of the underline stroke
-  double underlineThickness = 0.05;
-  double strikeoutTop = 0.3;  // top of the strikeout stroke
-  double strikeoutThickness = 0.05;
-};
 
 struct ResolvedFont {
   cairo_font_face_t* face = nullptr;
@@ -148,38 +139,49 @@ FontMetrics readMetrics(cairo_font_face_t* face, const cairo_font_options_t* opt
   return m;
 }
 
-// Faces resolved through fontconfig, kept for the canvas's lifetime: the
-// interpretation line draws one character per call with the same font.
-class FontCache {
+// Faces resolved through fontconfig, one per (face, bold, italic) for the
+// whole process: resolving is the slow part of drawing text (a fontconfig
+// match and a font file opened), and every canvas and thread asks for the
+// same few faces.  Entries are made once and never change or go, so a
+// face handed out stays valid; the cache is used under lockFonts().
+class FaceCache {
  public:
-  FontCache() {
-    options_ = cairo_font_options_create();
+  FaceCache() {
+    smooth_ = cairo_font_options_create();
     // Unhinted outlines and metrics: advances scale linearly with the size
     // and do not depend on the turn or the device position.
-    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(smooth_, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(smooth_, CAIRO_HINT_METRICS_OFF);
+    crisp_ = cairo_font_options_copy(smooth_);
+    cairo_font_options_set_antialias(crisp_, CAIRO_ANTIALIAS_NONE);
   }
-  ~FontCache() {
-    const auto lock = lockFonts();
-    for (auto& entry : fonts_) cairo_font_face_destroy(entry.second.face);
-    cairo_font_options_destroy(options_);
+  FaceCache(const FaceCache&) = delete;
+  FaceCache& operator=(const FaceCache&) = delete;
+
+  // Lives as long as the process: canvases may be released at exit.
+  static FaceCache& instance() {
+    static FaceCache* cache = new FaceCache;
+    return *cache;
   }
-  FontCache(const FontCache&) = delete;
-  FontCache& operator=(const FontCache&) = delete;
 
-  const cairo_font_options_t* options() const { return options_; }
+  const cairo_font_options_t* options(bool smoothText) const {
+    return smoothText ? smooth_ : crisp_;
+  }
 
+  // Only under lockFonts().
   const ResolvedFont& get(const std::string& face, bool bold, bool italic) {
     auto key = std::make_tuple(face, bold, italic);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     ResolvedFont font;
     font.face = resolve(face, bold, italic);
-    font.metrics = readMetrics(font.face, options_);
+    font.metrics = readMetrics(font.face, smooth_);
     return fonts_.emplace(std::move(key), font).first->second;
   }
 
  private:
+  ~FaceCache() = default;
+
   // The requested family first, sans-serif behind it: a face fontconfig
   // does not know (or no face at all) ends on the default sans-serif font.
   static cairo_font_face_t* resolve(const std::string& face, bool bold, bool italic) {
@@ -216,7 +218,8 @@ class FontCache {
     return result_face;
   }
 
-  cairo_font_options_t* options_;
+  cairo_font_options_t* smooth_;
+  cairo_font_options_t* crisp_;
   std::map<std::tuple<std::string, bool, bool>, ResolvedFont> fonts_;
 };
 
@@ -241,11 +244,51 @@ void turnClockwise(cairo_t* cr, int quarterTurns) {
   cairo_transform(cr, &m);
 }
 
+// Where a streamed document's bytes go.  An EPS header's creation date is
+// left out (cairo writes the clock's time there), so equal drawings give
+// equal bytes; the header ends at %%EndComments.
+class StreamTarget {
+ public:
+  StreamTarget(CanvasWriter writer, void* context, bool dropCreationDate)
+      : writer_(writer), context_(context), inHeader_(dropCreationDate) {}
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<StreamTarget*>(closure);
+    return self->take(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+ private:
+  bool take(const unsigned char* data, size_t length) {
+    if (!inHeader_) return writer_(context_, data, length);
+    for (size_t i = 0; i < length; ++i) {
+      line_.push_back(static_cast<char>(data[i]));
+      if (data[i] != '\n') continue;
+      const bool date = line_.rfind("%%CreationDate:", 0) == 0;
+      if (!date &&
+          !writer_(context_, reinterpret_cast<const unsigned char*>(line_.data()), line_.size())) {
+        return false;
+      }
+      if (line_.rfind("%%EndComments", 0) == 0) {
+        inHeader_ = false;
+        line_.clear();
+        return i + 1 == length || writer_(context_, data + i + 1, length - i - 1);
+      }
+      line_.clear();
+    }
+    return true;
+  }
+
+  CanvasWriter writer_;
+  void* context_;
+  bool inHeader_;
+  std::string line_;
+};
+
 class CairoCanvas final : public Canvas {
  public:
   // scale: device units to surface units (points for a vector surface).
-  CairoCanvas(CanvasKind kind, cairo_surface_t* surface, double scale)
-      : kind_(kind), surface_(surface), scale_(scale) {
+  CairoCanvas(CanvasKind kind, cairo_surface_t* surface, double scale, bool smoothText = true)
+      : kind_(kind), surface_(surface), scale_(scale), smoothText_(smoothText) {
     newContext();
   }
   ~CairoCanvas() override {
@@ -293,7 +336,8 @@ class CairoCanvas final : public Canvas {
     const std::string text = windows1252ToUtf8(bytes);
     if (text.empty()) return;
     const auto lock = lockFonts();
-    const ResolvedFont& resolved = fonts_.get(font.face, font.weight >= 600, font.italic);
+    const ResolvedFont& resolved =
+        FaceCache::instance().get(font.face, font.weight >= 600, font.italic);
     const FontMetrics& m = resolved.metrics;
     const double em = font.cellHeight / (m.ascent + m.descent);
     double xScale = 1;
@@ -318,7 +362,8 @@ class CairoCanvas final : public Canvas {
     cairo_matrix_t size;
     cairo_matrix_init_scale(&size, em * xScale * shrink, em * shrink);
     cairo_set_font_matrix(cr_, &size);
-    cairo_set_font_options(cr_, fonts_.options());
+    cairo_set_font_options(cr_, FaceCache::instance().options(smoothText_));
+    if (!smoothText_) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     setColorref(cr_, colorref);
 
     cairo_text_extents_t extents;
@@ -374,6 +419,11 @@ class CairoCanvas final : public Canvas {
     return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
   }
 
+  void nextPage() override {
+    if (kind_ == CanvasKind::Raster) return;
+    cairo_show_page(cr_);
+  }
+
   bool finish() override {
     if (kind_ == CanvasKind::Raster) return true;
     if (!finished_) {
@@ -406,7 +456,12 @@ class CairoCanvas final : public Canvas {
   cairo_surface_t* surface_;
   double scale_;
   cairo_t* cr_ = nullptr;
-  FontCache fonts_;
+  bool smoothText_;
+
+ public:
+  std::unique_ptr<StreamTarget> stream;  // a streamed document's destination
+
+ private:
   bool finished_ = false;
   bool finishedOk_ = false;
 };
@@ -424,7 +479,21 @@ std::string windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::unique_ptr<Canvas> Canvas::createRaster(int width, int height, uint32_t argb) {
+const FontMetrics& fontMetrics(const std::string& face, bool bold, bool italic) {
+  thread_local std::map<std::tuple<std::string, bool, bool>, FontMetrics> known;
+  auto key = std::make_tuple(face, bold, italic);
+  auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  FontMetrics metrics;
+  {
+    const auto lock = lockFonts();
+    metrics = FaceCache::instance().get(face, bold, italic).metrics;
+  }
+  return known.emplace(std::move(key), metrics).first->second;
+}
+
+std::unique_ptr<Canvas> Canvas::createRaster(int width, int height, uint32_t argb,
+                                             bool smoothText) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -436,7 +505,7 @@ std::unique_ptr<Canvas> Canvas::createRaster(int width, int height, uint32_t arg
                         (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
   cairo_paint(cr);
   cairo_destroy(cr);
-  return std::make_unique<CairoCanvas>(CanvasKind::Raster, surface, 1.0);
+  return std::make_unique<CairoCanvas>(CanvasKind::Raster, surface, 1.0, smoothText);
 }
 
 std::unique_ptr<Canvas> Canvas::createVector(CanvasKind kind, const std::string& path, int width,
@@ -453,12 +522,63 @@ std::unique_ptr<Canvas> Canvas::createVector(CanvasKind kind, const std::string&
     case CanvasKind::Pdf:
       surface = cairo_pdf_surface_create(path.c_str(), pageWidth, pageHeight);
       break;
+    case CanvasKind::Eps:
     case CanvasKind::Raster:
       return nullptr;
   }
   // A surface in error (say, a folder that does not exist) still makes a
   // canvas; every drawing call on it is a no-op and finish() fails.
   return std::make_unique<CairoCanvas>(kind, surface, unitInPoints);
+}
+
+}  // namespace zepgdi
+
+namespace zepgdi {
+
+std::unique_ptr<Canvas> Canvas::createVectorStream(CanvasKind kind, CanvasWriter writer,
+                                                   void* context, int width, int height,
+                                                   double unitInPoints) {
+  if (!(unitInPoints > 0) || !std::isfinite(unitInPoints) || writer == nullptr) return nullptr;
+  const double pageWidth = std::max(width, 0) * unitInPoints;
+  const double pageHeight = std::max(height, 0) * unitInPoints;
+  auto target = std::make_unique<StreamTarget>(writer, context, kind == CanvasKind::Eps);
+  cairo_surface_t* surface = nullptr;
+  switch (kind) {
+    case CanvasKind::Svg:
+      surface = cairo_svg_surface_create_for_stream(StreamTarget::write, target.get(), pageWidth,
+                                                    pageHeight);
+      cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
+      break;
+    case CanvasKind::Pdf: {
+      surface = cairo_pdf_surface_create_for_stream(StreamTarget::write, target.get(), pageWidth,
+                                                    pageHeight);
+      // An empty date leaves /CreationDate out.
+      std::string date;
+      if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        std::tm utc{};
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        if (end != epoch && *end == '\0' && gmtime_r(&t, &utc) != nullptr) {
+          char text[32];
+          std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+          date = text;
+        }
+      }
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+      break;
+    }
+    case CanvasKind::Eps:
+      surface = cairo_ps_surface_create_for_stream(StreamTarget::write, target.get(), pageWidth,
+                                                   pageHeight);
+      cairo_ps_surface_set_eps(surface, 1);
+      break;
+    case CanvasKind::Raster:
+      return nullptr;
+  }
+  auto canvas = std::make_unique<CairoCanvas>(kind, surface, unitInPoints);
+  canvas->stream = std::move(target);
+  return canvas;
 }
 
 }  // namespace zepgdi

@@ -28,7 +28,29 @@ struct CanvasFont {
 
 enum class TextAnchor { TopLeft, TopCenter };
 
-enum class CanvasKind { Raster, Svg, Pdf };
+enum class CanvasKind { Raster, Svg, Pdf, Eps };
+
+// Takes a vector document's bytes in order as cairo writes them; false
+// stops the document, which then fails at finish().
+using CanvasWriter = bool (*)(void* context, const unsigned char* data, size_t size);
+
+// Font metrics as fractions of the em.  Positions are measured upward from
+// the baseline.
+struct FontMetrics {
+  double ascent = 0.8;
+  double descent = 0.2;
+  double averageWidth = 0;        // 0 when the font gives none
+  double underlineCentre = -0.1;  // centre of the underline stroke
+  double underlineThickness = 0.05;
+  double strikeoutTop = 0.3;  // top of the strikeout stroke
+  double strikeoutThickness = 0.05;
+};
+
+// The metrics of the face that the canvas draws for (face, bold, italic),
+// read from the font file the way the GDI reads a TrueType font.  Each
+// thread computes them once per face and keeps them, so that callers that
+// need metrics only (the SVG writer) take no lock after the first use.
+const FontMetrics& fontMetrics(const std::string& face, bool bold, bool italic);
 
 class Canvas {
  public:
@@ -36,8 +58,10 @@ class Canvas {
 
   // A raster of width x height pixels, filled with argb (0xAARRGGBB).
   // nullptr when cairo cannot make a surface of that size (negative, or
-  // beyond cairo's limit of 32767).
-  static std::unique_ptr<Canvas> createRaster(int width, int height, uint32_t argb);
+  // beyond cairo's limit of 32767).  Without smoothText glyphs are drawn
+  // without antialiasing, so every pixel has one of the drawing colours.
+  static std::unique_ptr<Canvas> createRaster(int width, int height, uint32_t argb,
+                                              bool smoothText = true);
   // An SVG or PDF document written to path when finish() is called; one
   // device unit is unitInPoints typographic points; the page is
   // width x height device units.  A path that cannot be written still gives
@@ -45,6 +69,12 @@ class Canvas {
   // for CanvasKind::Raster or a unit that is not a positive number.
   static std::unique_ptr<Canvas> createVector(CanvasKind kind, const std::string& path, int width,
                                               int height, double unitInPoints);
+  // The same for SVG, PDF or EPS, with the document's bytes going to writer.
+  // A PDF carries the date of SOURCE_DATE_EPOCH, or none; an EPS carries no
+  // creation date, so that equal drawings give equal bytes.
+  static std::unique_ptr<Canvas> createVectorStream(CanvasKind kind, CanvasWriter writer,
+                                                    void* context, int width, int height,
+                                                    double unitInPoints);
 
   // Paints every pixel whose centre lies inside the rectangle spanned by the
   // two corners (either order) in colour rgb (0x00BBGGRR, a COLORREF; the
@@ -77,6 +107,9 @@ class Canvas {
   // Completes a vector document on disk; true for rasters.  Nothing can be
   // drawn on a vector canvas after it.
   virtual bool finish() = 0;
+  // Vector only: ends the page; what is drawn next goes on a new page of
+  // the same size.
+  virtual void nextPage() = 0;
 };
 
 // Windows-1252 bytes as UTF-8, the way Windows maps the code page: 0x80-0x9F

@@ -265,6 +265,8 @@ __attribute__((noinline)) BOOL textOutAnywhere(HDC hdc, int x, int y, LPCSTR lpS
   return TRUE;
 }
 
+}  // namespace
+
 Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   Dc* d = reserve<Dc>(Kind::Dc);
   if (d == nullptr) return nullptr;
@@ -279,8 +281,6 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   d->open = true;
   return d;
 }
-
-}  // namespace
 
 HGDIOBJ selectInto(HDC hdc, GdiObject* o) {
   GdiObject* previous = nullptr;

@@ -110,6 +110,10 @@ class ReleaseList {
   std::vector<GdiObject*> more_;
 };
 
+// A new raster or vector device over the canvas, open but not yet
+// published; nullptr when the handle table is full.
+Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
+
 // The state a new recording or device starts with.
 void initialState(DcState& s, int defaultFont);
 

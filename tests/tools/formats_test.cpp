@@ -100,26 +100,17 @@ Spans metafileBars(const Wmf& wmf) {
   return merge(spans);
 }
 
-// The black rectangles of the SVG, in points (cairo writes each filled
-// rectangle as a closed path of four corners).
+// The black rectangles of the SVG, in its user units (0.01 mm): the
+// <rect>s of each <g fill="#000000">, which holds a run of bars.
 Spans svgBars(const std::vector<XmlElement>& elements) {
   Spans spans;
+  bool black = false;
   for (const XmlElement& e : elements) {
-    if (e.name != "path" || e.attributes.count("style") == 0 ||
-        e.attributes.at("style").find("fill:rgb(0%,0%,0%)") == std::string::npos)
-      continue;
-    std::istringstream d(e.attributes.at("d"));
-    std::vector<double> xs;
-    std::string token;
-    bool x = true;
-    while (d >> token) {
-      if (std::isalpha(static_cast<unsigned char>(token[0]))) continue;
-      if (x) xs.push_back(std::stod(token));
-      x = !x;
-    }
-    if (xs.empty()) continue;
-    spans.push_back(
-        {*std::min_element(xs.begin(), xs.end()), *std::max_element(xs.begin(), xs.end())});
+    if (e.name == "g")
+      black = e.attributes.count("fill") != 0 && e.attributes.at("fill") == "#000000";
+    if (e.name != "rect" || !black) continue;
+    const double x = std::stod(e.attributes.at("x")), w = std::stod(e.attributes.at("width"));
+    spans.push_back({x, x + w});
   }
   return merge(spans);
 }
@@ -167,9 +158,11 @@ TEST(Formats, EachFormatIsWrittenAndWellFormed) {
     ASSERT_TRUE(XmlChecker(svg).check(&elements, &error)) << error;
     ASSERT_FALSE(elements.empty());
     EXPECT_EQ(elements[0].name, "svg");
-    // The page is the frame, in points.
-    EXPECT_NEAR(std::stod(elements[0].attributes["width"]), frameW * 72.0 / 2540, 1e-4);
-    EXPECT_NEAR(std::stod(elements[0].attributes["height"]), frameH * 72.0 / 2540, 1e-4);
+    // The page is the frame, in millimetres, and the user unit 0.01 mm.
+    EXPECT_EQ(elements[0].attributes["width"],
+              std::to_string(frameW / 100) + "." + std::to_string(frameW % 100) + "mm");
+    EXPECT_EQ(elements[0].attributes["viewBox"],
+              "0 0 " + std::to_string(frameW) + " " + std::to_string(frameH));
     EXPECT_EQ(svgBars(elements).size(), 6u * 4) << "four bars a character";
   }
   {
@@ -267,11 +260,10 @@ TEST(Formats, SvgAndPngShowTheMetafilesBars) {
   ASSERT_TRUE(XmlChecker(readText(dir.file("s.svg"))).check(&elements, &error)) << error;
   const Spans svg = svgBars(elements);
   ASSERT_EQ(svg.size(), bars.size());
-  const double pointsPerUnit = 72.0 / 2540, fixed = 1.0 / 256;  // cairo's 24.8 fixed point
   for (size_t i = 0; i < bars.size(); ++i) {
     SCOPED_TRACE("bar " + std::to_string(i));
-    EXPECT_NEAR(svg[i].first, bars[i].first * pointsPerUnit, fixed);
-    EXPECT_NEAR(svg[i].second, bars[i].second * pointsPerUnit, fixed);
+    EXPECT_EQ(svg[i].first, bars[i].first) << "the recorded edge, exactly";
+    EXPECT_EQ(svg[i].second, bars[i].second);
   }
 
   int width = 0;

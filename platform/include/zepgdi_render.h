@@ -1,0 +1,125 @@
+/*
+ * zepgdi_render.h - pictures as bytes: a Windows metafile rendered into SVG,
+ * PDF, EPS, PNG or a placeable WMF, in memory, into a file or through a
+ * caller's writer.
+ *
+ * Every call takes the metafile as a handle (HMETAFILE, e.g. from the
+ * library's CBO_HANDLE target) or as its bytes, and a ZepRenderOptions
+ * record.  Nothing is drawn twice: SVG is written straight from the records
+ * (one <rect> per rectangle, one <text> per text record); PDF and EPS are
+ * drawn through cairo; PNG is drawn in bands of rows, so that its memory stays
+ * bounded whatever its size, and stored with the smallest colour type that
+ * holds it; WMF is the metafile's own bytes behind the 22-byte placeable
+ * header.  Equal requests give equal bytes (PDF carries no date, unless
+ * SOURCE_DATE_EPOCH names one).
+ *
+ * All calls are thread-safe and return a ZEP_RENDER_* result; none keeps
+ * the handle, and none changes the metafile.  Bytes handed out are released
+ * with ZepRenderFree.  Only builds with the native platform layer have
+ * these calls.
+ *
+ * The header compiles as C89/C99 and as C++, on its own or through zepgdi.h.
+ */
+#ifndef ZEPGDI_RENDER_H
+#define ZEPGDI_RENDER_H
+
+#include "zepgdi.h"
+
+/* Formats. */
+#define ZEP_RENDER_SVG 1
+#define ZEP_RENDER_PDF 2
+#define ZEP_RENDER_EPS 3
+#define ZEP_RENDER_PNG 4
+#define ZEP_RENDER_WMF 5 /* the placeable header, then the metafile's bytes */
+
+/* Flags. */
+/* What the picture leaves unpainted stays transparent; without it, it is
+   white paper.  A PNG stores it as transparent white (0xFFFFFF, alpha 0). */
+#define ZEP_RENDER_TRANSPARENT 0x0001u
+/* SVG text as cairo's glyph outlines instead of <text> elements: exact
+   shapes that need no font in the viewer, at several times the size. */
+#define ZEP_RENDER_SVG_OUTLINES 0x0002u
+/* WMF without the placeable header: the metafile's bytes as they are. */
+#define ZEP_RENDER_WMF_PLAIN 0x0004u
+
+/* Results. */
+#define ZEP_RENDER_OK 0
+#define ZEP_RENDER_EARGUMENT 1 /* a null pointer, an unknown format or flag, a bad size */
+#define ZEP_RENDER_EMETAFILE 2 /* not a metafile handle, or malformed bytes */
+#define ZEP_RENDER_ETOOLARGE 3 /* the picture has more pixels or pages than can be made */
+#define ZEP_RENDER_ENOMEM 4    /* memory ran out */
+#define ZEP_RENDER_EWRITE 5    /* the file or the caller's writer refused the bytes */
+
+typedef struct ZepRenderOptions {
+  int32_t format; /* ZEP_RENDER_* */
+  /* PNG: pixels per inch across and down (stored in pHYs); 0 gives 300.
+     Other formats ignore them. */
+  int32_t dpiX;
+  int32_t dpiY;
+  /* The picture's frame in 0.01 mm, as METAFILEPICT's xExt and yExt give
+     it: the size of the page, the pixel count at dpiX x dpiY and the box of
+     the placeable header.  0 and 0 take the metafile's window extent. */
+  int32_t xExt;
+  int32_t yExt;
+  uint32_t flags; /* ZEP_RENDER_TRANSPARENT, ... */
+} ZepRenderOptions;
+
+/* A caller's destination: called with the bytes in order; non-zero when it
+   took them all, 0 to stop the rendering with ZEP_RENDER_EWRITE. */
+typedef int (*ZepRenderWriter)(void* context, const void* data, size_t size);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The picture into a new buffer: *bytes (release it with ZepRenderFree) and
+   *size.  On failure *bytes is NULL and *size 0. */
+ZEPGDI_API int ZepRenderMetaFile(HMETAFILE hmf, const ZepRenderOptions* options, void** bytes,
+                                 size_t* size);
+ZEPGDI_API int ZepRenderMetaFileBits(const void* wmf, size_t wmfSize,
+                                     const ZepRenderOptions* options, void** bytes, size_t* size);
+
+/* The picture into the file at path, created or emptied, written as it is
+   made (a PNG band by band).  On failure the file may hold a part. */
+ZEPGDI_API int ZepRenderMetaFileToFile(HMETAFILE hmf, const ZepRenderOptions* options,
+                                       const char* path);
+ZEPGDI_API int ZepRenderMetaFileBitsToFile(const void* wmf, size_t wmfSize,
+                                           const ZepRenderOptions* options, const char* path);
+
+/* The picture through the caller's writer, as it is made. */
+ZEPGDI_API int ZepRenderMetaFileToWriter(HMETAFILE hmf, const ZepRenderOptions* options,
+                                         ZepRenderWriter writer, void* context);
+
+/* Releases bytes handed out by a call of this header; NULL is ignored. */
+ZEPGDI_API void ZepRenderFree(void* bytes);
+
+/* ---- Sheets: many pictures on PDF pages ------------------------------- */
+
+typedef struct ZepSheetItem {
+  HMETAFILE hMF;    /* the picture */
+  int32_t xExt;     /* its frame in 0.01 mm (METAFILEPICT); drawn at this size */
+  int32_t yExt;
+  int32_t x;        /* its top left corner on the page, 0.01 mm from the */
+  int32_t y;        /* page's top left corner, y growing downward */
+} ZepSheetItem;
+
+typedef struct ZepSheetOptions {
+  int32_t pageWidth;  /* 0.01 mm, e.g. 21000 x 29700 for A4 */
+  int32_t pageHeight;
+  /* Items per page: items 0 .. perPage-1 on the first page, and so on;
+     0 puts them all on one page. */
+  int32_t perPage;
+  uint32_t flags; /* ZEP_RENDER_TRANSPARENT: no white paper behind */
+} ZepSheetOptions;
+
+/* A PDF of ceil(count / perPage) pages (one page for count 0). */
+ZEPGDI_API int ZepRenderSheet(const ZepSheetItem* items, size_t count,
+                              const ZepSheetOptions* options, void** bytes, size_t* size);
+ZEPGDI_API int ZepRenderSheetToFile(const ZepSheetItem* items, size_t count,
+                                    const ZepSheetOptions* options, const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZEPGDI_RENDER_H */

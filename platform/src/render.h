@@ -1,0 +1,219 @@
+// The render calls' common parts: one byte sink for memory, files and the
+// caller's writer, the checked walk over a metafile's records, and the
+// writers of each format.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dc.h"
+#include "zepgdi_render.h"
+
+namespace zepgdi {
+
+// Where a rendering's bytes go.  A write that fails makes every later one
+// fail too, so a writer need only be asked at the end.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  bool write(const void* data, size_t size) {
+    if (ok_ && size != 0) ok_ = put(static_cast<const uint8_t*>(data), size);
+    return ok_;
+  }
+  bool ok() const { return ok_; }
+  // C callback form of write, for cairo and libpng.
+  static bool writeTo(void* sink, const unsigned char* data, size_t size) {
+    return static_cast<Sink*>(sink)->write(data, size);
+  }
+
+ protected:
+  virtual bool put(const uint8_t* data, size_t size) = 0;
+
+ private:
+  bool ok_ = true;
+};
+
+// Bytes gathered in one malloc'd block, handed to the caller as it is.
+class MemorySink final : public Sink {
+ public:
+  ~MemorySink() override { std::free(data_); }
+  MemorySink() = default;
+  MemorySink(const MemorySink&) = delete;
+  MemorySink& operator=(const MemorySink&) = delete;
+
+  void handOver(void** bytes, size_t* size) {
+    *bytes = data_;
+    *size = size_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  bool put(const uint8_t* data, size_t size) override {
+    if (size > capacity_ - size_) {
+      size_t grown = capacity_ < 4096 ? 4096 : capacity_;
+      while (grown - size_ < size) {
+        if (grown > SIZE_MAX / 2) return false;
+        grown *= 2;
+      }
+      void* bigger = std::realloc(data_, grown);
+      if (bigger == nullptr) return false;
+      data_ = static_cast<uint8_t*>(bigger);
+      capacity_ = grown;
+    }
+    std::memcpy(data_ + size_, data, size);
+    size_ += size;
+    return true;
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A file written through a buffer of its own: small pictures take one
+// write() call.
+class FileSink final : public Sink {
+ public:
+  explicit FileSink(const char* path)
+      : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+  ~FileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  // Writes what is buffered and closes the file; false if any write failed.
+  bool close() {
+    const bool flushed = write(nullptr, 0) && flush();
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 && flushed;
+  }
+
+ private:
+  static constexpr size_t kBuffer = 1 << 16;
+
+  bool put(const uint8_t* data, size_t size) override {
+    if (size > kBuffer - used_) {
+      if (!flush()) return false;
+      if (size >= kBuffer) return writeAll(data, size);
+    }
+    std::memcpy(buffer_ + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  bool flush() {
+    const bool written = writeAll(buffer_, used_);
+    used_ = 0;
+    return written;
+  }
+  bool writeAll(const uint8_t* data, size_t size) {
+    while (size != 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  int fd_;
+  size_t used_ = 0;
+  uint8_t buffer_[kBuffer];
+};
+
+// Runs a rendering into memory, catching what must not leave the call.
+template <typename Render>
+int toMemory(void** bytes, size_t* size, Render&& render) {
+  if (bytes == nullptr || size == nullptr) return ZEP_RENDER_EARGUMENT;
+  *bytes = nullptr;
+  *size = 0;
+  try {
+    MemorySink sink;
+    const int result = render(sink);
+    if (result == ZEP_RENDER_OK) sink.handOver(bytes, size);
+    return result == ZEP_RENDER_EWRITE ? ZEP_RENDER_ENOMEM : result;
+  } catch (const std::bad_alloc&) {
+    return ZEP_RENDER_ENOMEM;
+  }
+}
+
+template <typename Render>
+int toFile(const char* path, Render&& render) {
+  if (path == nullptr) return ZEP_RENDER_EARGUMENT;
+  try {
+    auto sink = std::make_unique<FileSink>(path);
+    if (!sink->opened()) return ZEP_RENDER_EWRITE;
+    const int result = render(*sink);
+    const bool closed = sink->close();
+    return result == ZEP_RENDER_OK && !closed ? ZEP_RENDER_EWRITE : result;
+  } catch (const std::bad_alloc&) {
+    return ZEP_RENDER_ENOMEM;
+  }
+}
+
+// A metafile record as the walk hands it out.
+struct MetaRecord {
+  uint16_t function;
+  const uint8_t* params;
+  uint32_t words;  // parameter words
+  int16_t arg(uint32_t i) const { return static_cast<int16_t>(get16(params + 2 * i)); }
+};
+
+// Calls visit for each record before META_EOF, after checking every one:
+// false, with nothing visited, when the header is not a metafile's, a record
+// runs past the end or is shorter than the parameters read here, or the EOF
+// record is missing.
+template <typename Visit>
+bool walkRecords(const uint8_t* b, size_t n, Visit&& visit);
+
+bool recordHoldsParameters(const MetaRecord& r);
+bool checkRecords(const uint8_t* b, size_t n);
+
+template <typename Visit>
+bool walkRecords(const uint8_t* b, size_t n, Visit&& visit) {
+  if (!checkRecords(b, n)) return false;
+  size_t at = static_cast<size_t>(get16(b + 2)) * 2;
+  while (true) {
+    const uint32_t size = get32(b + at);
+    const MetaRecord r{get16(b + at + 4), b + at + 6, size - 3};
+    if (r.function == kMetaEof) return true;
+    visit(r);
+    at += static_cast<size_t>(size) * 2;
+  }
+}
+
+// The frame the options give, or the metafile's window extent; false when
+// neither gives a positive size.
+bool pictureFrame(const uint8_t* b, size_t n, const ZepRenderOptions& o, int32_t* xExt,
+                  int32_t* yExt);
+
+// The writers; each returns a ZEP_RENDER_* result.  The metafile is given
+// both as its checked bytes and as a handle the platform layer can play.
+int writeSvg(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags, Sink& out);
+int writeVector(CanvasKind kind, HMETAFILE hmf, int32_t xExt, int32_t yExt, uint32_t flags,
+                Sink& out);
+int writePng(const uint8_t* b, size_t n, HMETAFILE hmf, int32_t xExt, int32_t yExt, int dpiX,
+             int dpiY, uint32_t flags, Sink& out);
+
+// A device over the canvas with the given size, published; 0 on failure.
+HDC adoptDevice(DcType type, std::unique_ptr<Canvas> canvas, int horzRes, int vertRes, int horzSize,
+                int vertSize);
+
+// Plays the metafile so that its window fills the device rectangle at
+// (x, y) of width x height device units.
+bool playInto(HDC dc, HMETAFILE hmf, int x, int y, int width, int height);
+
+}  // namespace zepgdi
