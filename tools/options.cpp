@@ -599,6 +599,8 @@ const char* formatExtension(Format format) {
       return "pdf";
     case Format::Png:
       return "png";
+    case Format::Eps:
+      return "eps";
   }
   return "wmf";
 }

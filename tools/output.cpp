@@ -39,8 +39,6 @@ constexpr size_t kMaxRecordName = sizeof(BARCODEPARAMS::achFile) - 1;
 constexpr int kDeviceFailed = -1;  // the picture could not be made; detail says why
 constexpr int kNotWritten = -2;    // the file could not be written
 
-std::atomic<unsigned> temporaryCounter{0};
-
 #ifdef _WIN32
 // The Windows build has no render calls: the library writes the WMF file
 // itself (CBO_FILE).

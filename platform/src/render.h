@@ -81,24 +81,24 @@ class MemorySink final : public Sink {
 };
 
 // A file written through a buffer of its own: small pictures take one
-// write() call.
+// write() call.  The file is made when the first bytes are ready, so a
+// rendering that fails early leaves none, and the file is not there while
+// the picture is being drawn.
 class FileSink final : public Sink {
  public:
-  explicit FileSink(const char* path)
-      : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+  explicit FileSink(const char* path) : path_(path) {}
   ~FileSink() override {
     if (fd_ >= 0) ::close(fd_);
   }
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
 
-  bool opened() const { return fd_ >= 0; }
   // Writes what is buffered and closes the file; false if any write failed.
   bool close() {
-    const bool flushed = write(nullptr, 0) && flush();
-    const int fd = fd_;
+    const bool flushed = ok() && flush();
+    const bool closed = fd_ < 0 || ::close(fd_) == 0;
     fd_ = -1;
-    return ::close(fd) == 0 && flushed;
+    return flushed && closed;
   }
 
  private:
@@ -119,6 +119,8 @@ class FileSink final : public Sink {
     return written;
   }
   bool writeAll(const uint8_t* data, size_t size) {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
     while (size != 0) {
       const ssize_t n = ::write(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -129,7 +131,8 @@ class FileSink final : public Sink {
     return true;
   }
 
-  int fd_;
+  std::string path_;
+  int fd_ = -1;
   size_t used_ = 0;
   uint8_t buffer_[kBuffer];
 };
@@ -155,7 +158,6 @@ int toFile(const char* path, Render&& render) {
   if (path == nullptr) return ZEP_RENDER_EARGUMENT;
   try {
     auto sink = std::make_unique<FileSink>(path);
-    if (!sink->opened()) return ZEP_RENDER_EWRITE;
     const int result = render(*sink);
     const bool closed = sink->close();
     return result == ZEP_RENDER_OK && !closed ? ZEP_RENDER_EWRITE : result;
