@@ -585,6 +585,8 @@ const char* formatName(Format format) {
       return "PDF";
     case Format::Png:
       return "PNG";
+    case Format::Eps:
+      return "EPS";
   }
   return "WMF";
 }
