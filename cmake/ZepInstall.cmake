@@ -70,7 +70,9 @@ if(NOT WIN32)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME zepcbr32)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_CONTACT "ZEPCBR32 maintainers")
+  set(ZEP_PACKAGE_CONTACT "ZEPCBR32 maintainers <maintainers@zepcbr32.invalid>" CACHE STRING
+      "Maintainer of the Debian package, Name <address>")
+  set(CPACK_PACKAGE_CONTACT "${ZEP_PACKAGE_CONTACT}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
   set(CPACK_PACKAGE_DESCRIPTION
       "The ZEPCBR32 library turns a short message into a Codabar bar code picture, a\n"
@@ -83,6 +85,10 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  # The libraries lie in /usr/lib: the linker cache is refreshed by trigger.
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_STRIP_FILES ON)
   # The tool's default face, Arial, resolves to Liberation Sans.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
