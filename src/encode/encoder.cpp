@@ -134,7 +134,7 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
     }
   }
 
-  out.quietZone = options.quietZone() ? (options.bearer() ? 12 : 10) : 0;
+  out.quietZone = options.quietZone() ? (options.bearer() ? kBearerQuietZone : kQuietZone) : 0;
   out.elementCount = 0;
   appendQuietZone(out);
   for (size_t i = 0; i < length; ++i) {

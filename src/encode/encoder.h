@@ -23,8 +23,10 @@ constexpr char kWideBar = '4';
 // The longest message plus a check character.
 constexpr size_t kMaxMessage = static_cast<size_t>(kMessageLength.max) + 1;
 constexpr size_t kPatternLength = 8;
-constexpr int16_t kMaxQuietZone = 12;
-constexpr size_t kMaxElements = kMaxMessage * kPatternLength + 2 * kMaxQuietZone;
+// Narrow spaces at each end with CBF_QUIETZONE; more with a bearer box.
+constexpr int16_t kQuietZone = 10;
+constexpr int16_t kBearerQuietZone = 12;
+constexpr size_t kMaxElements = kMaxMessage * kPatternLength + 2 * kBearerQuietZone;
 
 // The first character that breaks the Codabar rules, after a refusal.
 struct MessageFault {
