@@ -11,7 +11,8 @@
 // documented code, it agrees with the same record drawn to a handle, the
 // records are left alone (but for the lDpiX copy of device snapping), a
 // delivered picture is a well-formed metafile with the frame of its picture
-// record, and no object of the call outlives it but the handed-over one.
+// record, no object of the call outlives it but the handed-over one, and
+// ZepExplainRequest gives the same code.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "../support/wmf_check.h"
 #include "fuzz_support.h"
 #include "zepcbr32.h"
+#include "zepcbr32_explain.h"
 #include "zepgdi.h"
 
 namespace {
@@ -136,6 +138,13 @@ Twin drawTwin(const BARCODEPARAMS& original) {
   const UINT before = ZepCountLiveObjects(ZEP_OBJ_ANY);
   t.code = ZEPCODABAR(&p, &t.picture);
   ZEP_CHECK(isDocumentedCode(t.code), "handle code %d", t.code);
+  // The explanation runs the same checks: the same code, or 0 where only
+  // the recording failed.
+  ZEPEXPLANATION why;
+  const int explained = ZepExplainRequest(&given, &why);
+  ZEP_CHECK(explained == t.code || (explained == CBE_OK && t.code == CBE_NORECORDING),
+            "explained %d, drawn %d", explained, t.code);
+  ZEP_CHECK(std::memchr(why.achText, '\0', sizeof why.achText) != nullptr, "text unterminated");
   checkRecordKept(given, p, t.code);
   if (t.code == CBE_OK) {
     ZEP_CHECK(t.picture.hMF != 0, "handle target delivered no handle");
