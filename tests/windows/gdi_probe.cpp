@@ -15,41 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "../support/probe_font.h"
+#include "../support/probe_sequences.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using zepprobe::hex32;
 
 std::string g_outDir;
 int g_failures = 0;
-std::vector<HGDIOBJ> g_deleteAfterClose;  // objects a sequence leaves selected
-
-std::string hex32(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(v));
-  return buf;
-}
-
-// Names a returned handle by what it is, since handle values differ per run.
-std::string nameHandle(HGDIOBJ h, const std::vector<std::pair<HGDIOBJ, std::string>>& known) {
-  if (h == nullptr) return "NULL";
-  for (const auto& k : known)
-    if (k.first == h) return k.second;
-  return "another handle";
-}
-
-std::vector<std::pair<HGDIOBJ, std::string>> stockNames() {
-  return {
-      {GetStockObject(WHITE_BRUSH), "GetStockObject(WHITE_BRUSH)"},
-      {GetStockObject(BLACK_BRUSH), "GetStockObject(BLACK_BRUSH)"},
-      {GetStockObject(NULL_BRUSH), "GetStockObject(NULL_BRUSH)"},
-      {GetStockObject(BLACK_PEN), "GetStockObject(BLACK_PEN)"},
-      {GetStockObject(NULL_PEN), "GetStockObject(NULL_PEN)"},
-      {GetStockObject(SYSTEM_FONT), "GetStockObject(SYSTEM_FONT)"},
-      {GetStockObject(DEVICE_DEFAULT_FONT), "GetStockObject(DEVICE_DEFAULT_FONT)"},
-  };
-}
 
 bool writeText(const std::string& name, const std::string& text) {
   const std::string path = g_outDir + "/" + name;
@@ -95,299 +69,20 @@ Bytes metafileBits(HMETAFILE mf) {
   return bytes;
 }
 
-// One memory recording: `draw` makes the calls and appends a comment line per
-// call; the closed metafile's bits are written as NAME.hex.
-template <typename Draw>
-void recordMemory(const std::string& name, Draw draw) {
-  std::vector<std::string> comments = {"HDC dc = CreateMetaFileA(NULL);"};
-  HDC dc = CreateMetaFileA(nullptr);
-  if (dc == nullptr) {
-    std::fprintf(stderr, "%s: CreateMetaFileA(NULL) failed\n", name.c_str());
-    ++g_failures;
-    return;
-  }
-  draw(dc, comments);
-  HMETAFILE mf = CloseMetaFile(dc);
-  comments.push_back("HMETAFILE mf = CloseMetaFile(dc);");
-  comments.push_back("GetMetaFileBitsEx(mf, size, bytes);");
-  writeHex(name, comments, metafileBits(mf));
-  DeleteMetaFile(mf);
-  for (HGDIOBJ obj : g_deleteAfterClose) DeleteObject(obj);
-  g_deleteAfterClose.clear();
-}
-
 std::string yesNo(bool v) { return v ? "yes" : "no"; }
 
-LOGBRUSH solidBrush(COLORREF colour) {
-  LOGBRUSH lb;
-  lb.lbStyle = BS_SOLID;
-  lb.lbColor = colour;
-  lb.lbHatch = 0;
-  return lb;
-}
-
+// The sequences the native recorder is compared with, one NAME.hex each.
 void probeSequences() {
-  recordMemory("empty", [](HDC, std::vector<std::string>&) {});
-
-  recordMemory("rectangle", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);  // returned " + std::to_string(ok));
-  });
-
-  recordMemory("rectangle_40000", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = Rectangle(dc, 10, 20, 40000, -400);
-    c.push_back("Rectangle(dc, 10, 20, 40000, -400);  // returned " + std::to_string(ok));
-  });
-
-  recordMemory("pen_brush_reselect", [](HDC dc, std::vector<std::string>& c) {
-    auto known = stockNames();
-    HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(1, 2, 3));
-    c.push_back("HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(1, 2, 3));");
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    known.push_back({pen, "pen"});
-    known.push_back({brush, "brush"});
-    c.push_back("SelectObject(dc, pen);  // returned " + nameHandle(SelectObject(dc, pen), known));
-    c.push_back("SelectObject(dc, brush);  // returned " +
-                nameHandle(SelectObject(dc, brush), known));
-    c.push_back("SelectObject(dc, pen);  // again; returned " +
-                nameHandle(SelectObject(dc, pen), known));
-    c.push_back("SelectObject(dc, brush);  // again; returned " +
-                nameHandle(SelectObject(dc, brush), known));
-    Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);");
-    // Still selected when the recording closes; deleted afterwards.
-    g_deleteAfterClose = {pen, brush};
-  });
-
-  recordMemory("select_stock", [](HDC dc, std::vector<std::string>& c) {
-    auto known = stockNames();
-    c.push_back("SelectObject(dc, GetStockObject(BLACK_PEN));  // returned " +
-                nameHandle(SelectObject(dc, GetStockObject(BLACK_PEN)), known));
-    c.push_back("SelectObject(dc, GetStockObject(BLACK_BRUSH));  // returned " +
-                nameHandle(SelectObject(dc, GetStockObject(BLACK_BRUSH)), known));
-    c.push_back("SelectObject(dc, GetStockObject(SYSTEM_FONT));  // returned " +
-                nameHandle(SelectObject(dc, GetStockObject(SYSTEM_FONT)), known));
-  });
-
-  recordMemory("delete_selected", [](HDC dc, std::vector<std::string>& c) {
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    SelectObject(dc, brush);
-    c.push_back("SelectObject(dc, brush);");
-    BOOL ok = DeleteObject(brush);
-    c.push_back("DeleteObject(brush);  // while selected; returned " + std::to_string(ok));
-    Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);");
-  });
-
-  recordMemory("delete_unselected", [](HDC dc, std::vector<std::string>& c) {
-    auto known = stockNames();
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    known.push_back({brush, "brush"});
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    c.push_back("SelectObject(dc, brush);  // returned " +
-                nameHandle(SelectObject(dc, brush), known));
-    c.push_back("SelectObject(dc, GetStockObject(WHITE_BRUSH));  // returned " +
-                nameHandle(SelectObject(dc, GetStockObject(WHITE_BRUSH)), known));
-    BOOL ok = DeleteObject(brush);
-    c.push_back("DeleteObject(brush);  // no longer selected; returned " + std::to_string(ok));
-    Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);");
-  });
-
-  recordMemory("delete_never_selected", [](HDC dc, std::vector<std::string>& c) {
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    BOOL ok = DeleteObject(brush);
-    c.push_back("DeleteObject(brush);  // never selected into dc; returned " + std::to_string(ok));
-    Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);");
-  });
-
-  recordMemory("delete_reuse_slot", [](HDC dc, std::vector<std::string>& c) {
-    HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(1, 2, 3));
-    c.push_back("HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(1, 2, 3));");
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    LOGBRUSH lb2 = solidBrush(0x00445566);
-    HBRUSH brush2 = CreateBrushIndirect(&lb2);
-    c.push_back(
-        "LOGBRUSH lb2 = {BS_SOLID, 0x00445566, 0}; HBRUSH brush2 = CreateBrushIndirect(&lb2);");
-    SelectObject(dc, pen);
-    c.push_back("SelectObject(dc, pen);");
-    SelectObject(dc, brush);
-    c.push_back("SelectObject(dc, brush);");
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    c.push_back("SelectObject(dc, GetStockObject(BLACK_PEN));");
-    DeleteObject(pen);
-    c.push_back("DeleteObject(pen);");
-    SelectObject(dc, brush2);
-    c.push_back("SelectObject(dc, brush2);");
-    SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    c.push_back("SelectObject(dc, GetStockObject(WHITE_BRUSH));");
-    DeleteObject(brush);
-    c.push_back("DeleteObject(brush);");
-    DeleteObject(brush2);
-    c.push_back("DeleteObject(brush2);");
-  });
-
-  // Deleting after CloseMetaFile: the bits are read after the deletion.
-  {
-    std::vector<std::string> c = {"HDC dc = CreateMetaFileA(NULL);"};
-    HDC dc = CreateMetaFileA(nullptr);
-    LOGBRUSH lb = solidBrush(0x00112233);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    c.push_back(
-        "LOGBRUSH lb = {BS_SOLID, 0x00112233, 0}; HBRUSH brush = CreateBrushIndirect(&lb);");
-    SelectObject(dc, brush);
-    c.push_back("SelectObject(dc, brush);");
-    Rectangle(dc, 10, 20, 300, -400);
-    c.push_back("Rectangle(dc, 10, 20, 300, -400);");
-    HMETAFILE mf = CloseMetaFile(dc);
-    c.push_back("HMETAFILE mf = CloseMetaFile(dc);");
-    BOOL ok = DeleteObject(brush);
-    c.push_back("DeleteObject(brush);  // after CloseMetaFile; returned " + std::to_string(ok));
-    c.push_back("GetMetaFileBitsEx(mf, size, bytes);");
-    writeHex("delete_after_close", c, metafileBits(mf));
-    DeleteMetaFile(mf);
+  for (const zepprobe::Sequence& s : zepprobe::sequences()) {
+    zepprobe::Notes notes;
+    const Bytes bytes = s.record(notes);
+    if (bytes.empty()) {
+      std::fprintf(stderr, "%s: the recording failed\n", s.name);
+      ++g_failures;
+      continue;
+    }
+    writeHex(s.name, notes.lines, bytes);
   }
-}
-
-void fontCase(const std::string& name, const LOGFONTA& lf, const std::string& describe) {
-  recordMemory(name, [&](HDC dc, std::vector<std::string>& c) {
-    c.push_back(describe);
-    HFONT font = CreateFontIndirectA(&lf);
-    c.push_back("HFONT font = CreateFontIndirectA(&lf);");
-    SelectObject(dc, font);
-    c.push_back("SelectObject(dc, font);");
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    c.push_back("SelectObject(dc, GetStockObject(SYSTEM_FONT));");
-    DeleteObject(font);
-    c.push_back("DeleteObject(font);");
-  });
-}
-
-const char* kFontFields =
-    "lf = {lfHeight, lfWidth 7, lfEscapement 2700, lfOrientation 900, lfWeight 700, lfItalic 1, "
-    "lfUnderline 0, lfStrikeOut 1, lfCharSet 2, lfOutPrecision 3, lfClipPrecision 4, "
-    "lfQuality 5, lfPitchAndFamily 0x22, lfFaceName}";
-
-void probeFonts() {
-  {
-    const LOGFONTA lf = zeptest::probeFont(353, "Arial");
-    fontCase("font_height_353", lf,
-             std::string(kFontFields) + "; lfHeight 353, lfFaceName \"Arial\" then zeros");
-  }
-  {
-    const LOGFONTA lf = zeptest::probeFont(35280, "Arial");
-    fontCase("font_height_35280", lf,
-             std::string(kFontFields) + "; lfHeight 35280, lfFaceName \"Arial\" then zeros");
-  }
-  {
-    const LOGFONTA lf = zeptest::probeFont(-353, "Arial");
-    fontCase("font_height_minus_353", lf,
-             std::string(kFontFields) + "; lfHeight -353, lfFaceName \"Arial\" then zeros");
-  }
-  {
-    LOGFONTA lf = zeptest::probeFont(353);
-    for (int i = 0; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
-    fontCase("font_face_no_nul", lf,
-             std::string(kFontFields) +
-                 "; lfHeight 353, lfFaceName 32 bytes 'A'+(i%26) for i=0..31, no NUL");
-  }
-  // The longest names that fit: 30 and 31 characters before the NUL.
-  for (int length : {30, 31}) {
-    LOGFONTA lf = zeptest::probeFont(353);
-    for (int i = 0; i < length; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
-    const std::string n = std::to_string(length);
-    fontCase("font_face_" + n + "_chars", lf,
-             std::string(kFontFields) + "; lfHeight 353, lfFaceName " + n +
-                 " bytes 'A'+(i%26) for i=0.." + std::to_string(length - 1) +
-                 ", then NUL up to byte 31");
-  }
-  {
-    LOGFONTA lf = zeptest::probeFont(353);
-    std::memcpy(lf.lfFaceName, "Arial\0XYZW", 10);
-    for (int i = 10; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = 'Q';
-    fontCase("font_face_after_nul", lf,
-             std::string(kFontFields) +
-                 "; lfHeight 353, lfFaceName \"Arial\", NUL, \"XYZW\", then 'Q' up to byte 31");
-  }
-}
-
-void probeState() {
-  recordMemory("set_window_ext", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = SetWindowExtEx(dc, 3000, -1200, nullptr);
-    c.push_back("SetWindowExtEx(dc, 3000, -1200, NULL);  // returned " + std::to_string(ok));
-  });
-  recordMemory("set_window_org", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = SetWindowOrgEx(dc, 0, 0, nullptr);
-    c.push_back("SetWindowOrgEx(dc, 0, 0, NULL);  // returned " + std::to_string(ok));
-  });
-  recordMemory("set_bk_mode_transparent", [](HDC dc, std::vector<std::string>& c) {
-    int prev = SetBkMode(dc, TRANSPARENT);
-    c.push_back("SetBkMode(dc, TRANSPARENT);  // returned " + std::to_string(prev));
-  });
-  recordMemory("set_bk_color", [](HDC dc, std::vector<std::string>& c) {
-    COLORREF prev = SetBkColor(dc, 0x00ABCDEF);
-    c.push_back("SetBkColor(dc, 0x00ABCDEF);  // returned " + hex32(prev));
-  });
-  recordMemory("set_text_color", [](HDC dc, std::vector<std::string>& c) {
-    COLORREF prev = SetTextColor(dc, 0x00123456);
-    c.push_back("SetTextColor(dc, 0x00123456);  // returned " + hex32(prev));
-  });
-  recordMemory("set_text_align_center", [](HDC dc, std::vector<std::string>& c) {
-    UINT prev = SetTextAlign(dc, TA_CENTER);
-    c.push_back("SetTextAlign(dc, TA_CENTER);  // returned " + hex32(prev));
-  });
-  recordMemory("set_text_align_left", [](HDC dc, std::vector<std::string>& c) {
-    UINT prev = SetTextAlign(dc, TA_LEFT);
-    c.push_back("SetTextAlign(dc, TA_LEFT);  // returned " + hex32(prev));
-  });
-  recordMemory("state_sequence", [](HDC dc, std::vector<std::string>& c) {
-    SetWindowExtEx(dc, 3000, -1200, nullptr);
-    c.push_back("SetWindowExtEx(dc, 3000, -1200, NULL);");
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    c.push_back("SetWindowOrgEx(dc, 0, 0, NULL);");
-    SetBkMode(dc, TRANSPARENT);
-    c.push_back("SetBkMode(dc, TRANSPARENT);");
-    SetBkColor(dc, 0x00ABCDEF);
-    c.push_back("SetBkColor(dc, 0x00ABCDEF);");
-    SetTextColor(dc, 0x00123456);
-    c.push_back("SetTextColor(dc, 0x00123456);");
-    SetTextAlign(dc, TA_CENTER);
-    c.push_back("SetTextAlign(dc, TA_CENTER);");
-    SetTextAlign(dc, TA_LEFT);
-    c.push_back("SetTextAlign(dc, TA_LEFT);");
-  });
-}
-
-void probeText() {
-  recordMemory("textout_A", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = TextOutA(dc, 100, -200, "A", 1);
-    c.push_back("TextOutA(dc, 100, -200, \"A\", 1);  // returned " + std::to_string(ok));
-  });
-  recordMemory("textout_AB", [](HDC dc, std::vector<std::string>& c) {
-    BOOL ok = TextOutA(dc, 100, -200, "AB", 2);
-    c.push_back("TextOutA(dc, 100, -200, \"AB\", 2);  // returned " + std::to_string(ok));
-  });
-  recordMemory("textout_nul_e9", [](HDC dc, std::vector<std::string>& c) {
-    const char text[3] = {'X', '\0', static_cast<char>(0xE9)};
-    BOOL ok = TextOutA(dc, 100, -200, text, 3);
-    c.push_back("TextOutA(dc, 100, -200, {'X', 0x00, 0xE9}, 3);  // returned " +
-                std::to_string(ok));
-  });
 }
 
 Bytes readWholeFile(const char* name) {
@@ -576,9 +271,6 @@ int main(int argc, char** argv) {
   g_outDir = full;
   fact("system", wineVersion());
   probeSequences();
-  probeFonts();
-  probeState();
-  probeText();
   probeDisk();
   probeFacts();
   writeText("probe_facts.txt",
