@@ -3,7 +3,9 @@
 #include <mutex>
 #include <thread>
 
-#include "internal.h"
+#include "bytes.h"
+#include "faults.h"
+#include "memory.h"
 
 namespace zepgdi {
 namespace {

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "faults.h"
+#include "recorder.h"
+
 namespace zepgdi {
 namespace {
 
@@ -20,12 +23,6 @@ constexpr double kDefaultCellHeight = 16;  // a height of 0, in device units
 
 // Windows' limit of one text output; the record's count is 16-bit.
 constexpr int kMaxTextBytes = 32767;
-
-GdiObject* usable(HGDIOBJ h) {
-  GdiObject* o = lookupGdi(h);
-  if (o == nullptr || o->deletePending.load(std::memory_order_acquire)) return nullptr;
-  return o;
-}
 
 // device = logical * s + o, on each axis.
 struct Mapping {
@@ -116,7 +113,8 @@ int quarterTurns(const LOGFONTA& f, const Mapping& m) {
   return 3;
 }
 
-__attribute__((noinline)) void drawText(Dc& d, int x, int y, const char* text, int count) {
+// False when memory runs out.
+__attribute__((noinline)) bool drawText(Dc& d, int x, int y, const char* text, int count) try {
   const Mapping m = mappingOf(d);
   const LOGFONTA& f = d.state.font->font;
   CanvasFont& cf = d.canvasFont;
@@ -141,6 +139,9 @@ __attribute__((noinline)) void drawText(Dc& d, int x, int y, const char* text, i
       (d.state.textAlign & TA_CENTER) == TA_CENTER ? TextAnchor::TopCenter : TextAnchor::TopLeft;
   d.canvas->drawText(m.x(x), m.y(y), std::string_view(text, static_cast<size_t>(count)), cf, anchor,
                      d.state.textColor);
+  return true;
+} catch (const std::bad_alloc&) {
+  return false;
 }
 
 // Sets a point or extent pair of the state, reporting the previous values.
@@ -218,51 +219,71 @@ void putTextHead(uint8_t* p, int x, int y, uint32_t count) {
   if (count % 2 != 0) p[8 + count] = 0;
 }
 
-// The symbol's interpretation is drawn a character at a time: strings this
-// short are copied byte by byte rather than through a library call.
-constexpr int kShortText = 8;
-void putShortText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
+// The whole META_EXTTEXTOUT parameters.  The interpretation is drawn a
+// character at a time: strings that short are copied byte by byte rather
+// than through a library call.
+void putText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
   putTextHead(p, x, y, count);
-  for (uint32_t i = 0; i < count; ++i) p[8 + i] = static_cast<uint8_t>(text[i]);
+  if (count <= 8) {
+    for (uint32_t i = 0; i < count; ++i) p[8 + i] = static_cast<uint8_t>(text[i]);
+  } else {
+    std::memcpy(p + 8, text, count);
+  }
 }
 
-// Rectangle and TextOutA on any DC, with fault plans, waiting for the lock
-// and growing the recording.
-__attribute__((noinline)) BOOL rectangleAnywhere(HDC hdc, int left, int top, int right,
-                                                 int bottom) {
-  if (faultFor(Call::Rectangle)) return FALSE;
-  DcLock dc(hdc);
-  if (!dc) return FALSE;
-  if (dc.recording()) {
-    uint8_t* p = record(*dc, kMetaRectangle, 4);
-    if (p == nullptr) return FALSE;
+// A recording or device behind the handle, open or not, unlocked.
+Dc* findDc(HDC h) {
+  Object* o = slotObject(h);
+  if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return nullptr;
+  return static_cast<Dc*>(o);
+}
+
+BOOL unlockFailing(Dc& d) {
+  d.lock.unlock();
+  return FALSE;
+}
+
+// The rare cases of Rectangle and TextOutA.  With d: the locked context is
+// a device, or a recording whose buffer must grow; the lock is given back.
+// Without: the lock was busy; the call starts again once it is free.
+__attribute__((noinline)) BOOL rectangleRare(Dc* d, HDC hdc, int left, int top, int right,
+                                             int bottom) {
+  if (d == nullptr) {
+    DcLock wait(hdc);
+    if (!wait) return FALSE;
+    wait.unlock();
+    return ZepRectangle(hdc, left, top, right, bottom);
+  }
+  BOOL ok = TRUE;
+  if (d->type != DcType::Recording) {
+    drawRectangle(*d, left, top, right, bottom);
+  } else if (uint8_t* p = record(*d, kMetaRectangle, 4)) {
     putRectangle(p, left, top, right, bottom);
-    return TRUE;
+  } else {
+    ok = FALSE;
   }
-  drawRectangle(*dc, left, top, right, bottom);
-  return TRUE;
+  d->lock.unlock();
+  return ok;
 }
 
-__attribute__((noinline)) BOOL textOutAnywhere(HDC hdc, int x, int y, LPCSTR lpString, int c) {
-  if (faultFor(Call::TextOutA)) return FALSE;
-  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
-  DcLock dc(hdc);
-  if (!dc) return FALSE;
-  if (dc.recording()) {
-    const uint32_t count = static_cast<uint32_t>(c);
-    uint8_t* p = record(*dc, kMetaExtTextOut, textWords(count));
-    if (p == nullptr) return FALSE;
-    putTextHead(p, x, y, count);
-    if (count != 0) std::memcpy(p + 8, lpString, count);
-    return TRUE;
+__attribute__((noinline)) BOOL textOutRare(Dc* d, HDC hdc, int x, int y, const char* text, int c) {
+  if (d == nullptr) {
+    DcLock wait(hdc);
+    if (!wait) return FALSE;
+    wait.unlock();
+    return ZepTextOutA(hdc, x, y, text, c);
   }
-  if (c == 0) return TRUE;
-  try {
-    drawText(*dc, x, y, lpString, c);
-  } catch (const std::bad_alloc&) {
-    return FALSE;
+  BOOL ok = TRUE;
+  const uint32_t count = static_cast<uint32_t>(c);
+  if (d->type != DcType::Recording) {
+    ok = c == 0 || drawText(*d, x, y, text, c) ? TRUE : FALSE;
+  } else if (uint8_t* p = record(*d, kMetaExtTextOut, textWords(count))) {
+    putText(p, x, y, text, count);
+  } else {
+    ok = FALSE;
   }
-  return TRUE;
+  d->lock.unlock();
+  return ok;
 }
 
 }  // namespace
@@ -275,35 +296,39 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   initialState(d->state, SYSTEM_FONT);
   d->saved.clear();
   d->table.clear();
-  d->highWater = 0;
+  d->slots.clear();
   d->fd = -1;
   d->canvas = std::move(canvas);
-  d->open = true;
+  d->openHandle = d->handle.load(std::memory_order_relaxed);
   return d;
 }
 
-HGDIOBJ selectInto(HDC hdc, GdiObject* o) {
+HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
   GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
-    if (!dc) return 0;
+    uint8_t* p = nullptr;
+    int slot = 0;
+    if (dc && dc.recording()) {
+      slot = tableSlot(*dc, *o);
+      p = slot >= 0 ? record(*dc, kMetaSelectObject, 1) : nullptr;
+    }
+    if (!dc || (dc.recording() && p == nullptr)) {
+      dc.unlock();
+      release(*o);
+      return 0;
+    }
+    if (p != nullptr) put16(p, static_cast<uint32_t>(slot));
     GdiObject** selected = o->kind == Kind::Pen     ? &dc->state.pen
                            : o->kind == Kind::Brush ? &dc->state.brush
                                                     : &dc->state.font;
-    if (dc.recording()) {
-      const int slot = tableSlot(*dc, o);
-      uint8_t* p = slot >= 0 ? record(*dc, kMetaSelectObject, 1) : nullptr;
-      if (p == nullptr) return 0;
-      put16(p, static_cast<uint32_t>(slot));
-    }
     previous = *selected;
-    retainGdi(o);
     *selected = o;
   }
-  // Released once unlocked: a deleted object's last release records into
-  // the recordings that hold it, this one included.
-  const HGDIOBJ handle = previous->handle;
-  releaseGdi(previous);
+  // Released once unlocked: a deleted object's last release may record
+  // into the recordings that hold it, this one included.
+  const HGDIOBJ handle = previous->handle.load(std::memory_order_relaxed);
+  release(*previous);
   return handle;
 }
 
@@ -313,7 +338,7 @@ bool takeSelection(HDC hdc, GdiObject* selection[3]) {
   selection[0] = dc->state.pen;
   selection[1] = dc->state.brush;
   selection[2] = dc->state.font;
-  for (int i = 0; i < 3; ++i) retainGdi(selection[i]);
+  for (int i = 0; i < 3; ++i) retain(*selection[i]);
   return true;
 }
 
@@ -325,9 +350,10 @@ extern "C" {
 
 HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   if (faultFor(Call::SelectObject)) return 0;
-  GdiObject* o = usable(h);
-  if (o == nullptr) return 0;
-  return selectInto(hdc, o);
+  // The use is taken first: an object deleted meanwhile, or one whose
+  // handle went to another object, is never selected.
+  GdiObject* o = lookupGdi(h);
+  return o != nullptr && acquire(*o, h) ? selectHeld(hdc, o) : 0;
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
@@ -374,9 +400,9 @@ int ZepSaveDC(HDC hdc) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  retainGdi(dc->state.pen);
-  retainGdi(dc->state.brush);
-  retainGdi(dc->state.font);
+  retain(*dc->state.pen);
+  retain(*dc->state.brush);
+  retain(*dc->state.font);
   if (!dc.recording()) return static_cast<int>(dc->saved.size());
   // A recording answers 1 whatever the depth, as the real GDI does.
   return record(*dc, kMetaSaveDc, 0) != nullptr ? 1 : 0;
@@ -472,27 +498,40 @@ UINT ZepSetTextAlign(HDC hdc, UINT align) {
   return setState<UINT>(hdc, kMetaSetTextAlign, 2, align, &DcState::textAlign, GDI_ERROR);
 }
 
+// Rectangle and TextOutA run once for every bar and character.  Each has
+// one path: find the context, lock it, record into the room the recording
+// has.  What is rare (a busy lock, a device to draw on, a buffer to grow)
+// continues out of line by a tail call, so that the usual case saves no
+// register.
+
 BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
-  if (Dc* d = tryLockRecording(hdc)) {
-    uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
-    if (p != nullptr) putRectangle(p, left, top, right, bottom);
-    d->lock.unlock();
-    if (p != nullptr) return TRUE;
-  }
-  return rectangleAnywhere(hdc, left, top, right, bottom);
+  if (faultFor(Call::Rectangle)) return FALSE;
+  Dc* d = findDc(hdc);
+  if (d == nullptr) return FALSE;
+  if (!d->lock.try_lock()) return rectangleRare(nullptr, hdc, left, top, right, bottom);
+  if (d->openHandle != hdc) return unlockFailing(*d);
+  uint8_t* p = d->type == DcType::Recording ? d->writer.appendInPlace(kMetaRectangle, 4) : nullptr;
+  if (p == nullptr) return rectangleRare(d, hdc, left, top, right, bottom);
+  putRectangle(p, left, top, right, bottom);
+  d->lock.unlock();
+  return TRUE;
 }
 
 BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
-  if (c >= 0 && c <= kShortText && (c == 0 || lpString != nullptr)) {
-    if (Dc* d = tryLockRecording(hdc)) {
-      const uint32_t count = static_cast<uint32_t>(c);
-      uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(count));
-      if (p != nullptr) putShortText(p, x, y, lpString, count);
-      d->lock.unlock();
-      if (p != nullptr) return TRUE;
-    }
-  }
-  return textOutAnywhere(hdc, x, y, lpString, c);
+  if (faultFor(Call::TextOutA)) return FALSE;
+  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
+  Dc* d = findDc(hdc);
+  if (d == nullptr) return FALSE;
+  if (!d->lock.try_lock()) return textOutRare(nullptr, hdc, x, y, lpString, c);
+  if (d->openHandle != hdc) return unlockFailing(*d);
+  const uint32_t count = static_cast<uint32_t>(c);
+  uint8_t* p = d->type == DcType::Recording
+                   ? d->writer.appendInPlace(kMetaExtTextOut, textWords(count))
+                   : nullptr;
+  if (p == nullptr) return textOutRare(d, hdc, x, y, lpString, c);
+  putText(p, x, y, lpString, count);
+  d->lock.unlock();
+  return TRUE;
 }
 
 BOOL ZepCopyRect(LPRECT lprcDst, const RECT* lprcSrc) {

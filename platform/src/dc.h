@@ -1,9 +1,16 @@
-// Device contexts inside the layer: locking one by handle, releasing the
-// objects a call gives up once its lock is dropped, and the recorder's
-// record writers.
+// Device contexts: recordings and the raster and vector devices, their
+// state, and locking one by handle.
 #pragma once
 
-#include "internal.h"
+#include <memory>
+#include <vector>
+
+#include "bytes.h"
+#include "canvas.h"
+#include "handles.h"
+#include "objects.h"
+#include "slots.h"
+#include "sync.h"
 
 namespace zepgdi {
 
@@ -31,17 +38,72 @@ enum : uint16_t {
   kMetaExtTextOut = 0x0A32,
 };
 
+// The selections hold a use of their objects (stock objects are not
+// counted); so does each saved state.
+struct DcState {
+  int mapMode = MM_TEXT;
+  LONG winOrgX = 0, winOrgY = 0, winExtX = 1, winExtY = 1;
+  LONG vpOrgX = 0, vpOrgY = 0, vpExtX = 1, vpExtY = 1;
+  GdiObject* pen = nullptr;
+  GdiObject* brush = nullptr;
+  GdiObject* font = nullptr;
+  int bkMode = OPAQUE;
+  COLORREF bkColor = 0xFFFFFF;
+  COLORREF textColor = 0;
+  UINT textAlign = TA_LEFT | TA_TOP;
+};
+
+// The state a new recording or device starts with.
+void initialState(DcState& s, int defaultFont);
+
+enum class DcType : uint8_t { Recording, Raster, Vector };
+
+// A recording's object table holds at most this many objects (slots 0 to
+// 0xFFFE, so that mtNoObjects fits its 16 bits).
+constexpr uint32_t kTableSlots = 0xFFFF;
+// A table slot taken by a deleted object; no handle has this value.
+constexpr uint32_t kDeadSlot = 0xFFFFFFFF;
+
+// A recording (Kind::Recording) or a raster or vector device (Kind::Dc).
+struct Dc : Object {
+  using Object::Object;
+  SpinLock lock;
+  DcType type = DcType::Recording;
+  uint32_t openHandle = 0;  // the handle while open; 0 once closed or deleted
+  DcState state;
+  std::vector<DcState> saved;
+
+  // Recording: the records, and the object table (the handle in each slot
+  // taken, kDeadSlot for a deleted object's slot kept taken).
+  RecordWriter writer;
+  SlotMap slots{kTableSlots};
+  std::vector<uint32_t> table;
+  int32_t stockSlots[kStockCount] = {};  // the stock objects' slots, -1 for none
+  int fd = -1;                           // the disk recording's file
+
+  // Device.
+  std::unique_ptr<Canvas> canvas;
+  int horzRes = 0, vertRes = 0, horzSize = 0, vertSize = 0;
+  int logPixelsX = 0, logPixelsY = 0;
+  CanvasFont canvasFont;  // kept to reuse the face string's storage
+};
+
+// A new raster or vector device over the canvas, open but not yet
+// published; nullptr when the handle table is full.
+Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
+
 // Holds the lock of an open recording or device for the scope; empty when
 // the handle is not one.
 class DcLock {
  public:
   explicit DcLock(HDC h) {
-    Dc* d = lookupDc(h);
-    if (d == nullptr) return;
+    Object* o = slotObject(h);
+    if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return;
+    Dc* d = static_cast<Dc*>(o);
     d->lock.lock();
     // The handle may have been closed, or the object reused, meanwhile:
-    // closing clears open under this lock, reuse gives a new handle.
-    if (d->handle.load(std::memory_order_relaxed) != h || !d->open) {
+    // closing clears openHandle under this lock, reuse gives a new handle.
+    if (d->openHandle != h) {
       d->lock.unlock();
       return;
     }
@@ -64,31 +126,9 @@ class DcLock {
   Dc* dc_ = nullptr;
 };
 
-// The short path of the calls that recording makes most often (Rectangle,
-// TextOutA): the open recording behind the handle, locked, provided no fault
-// plan is installed and the lock is free at once; nullptr in every other
-// case, and the caller takes its general path through DcLock, which waits
-// for the lock and tells the cases apart.  It makes no calls, so the short
-// path saves no registers.
-inline Dc* tryLockRecording(HDC h) {
-#ifdef ZEP_FAULTS
-  if (g_faultPlan.load(std::memory_order_relaxed) != nullptr) return nullptr;
-#endif
-  Object* o = slotObject(h);
-  // Recordings are never reused as devices: the kind settles the type.
-  if (o == nullptr || o->kind != Kind::Recording) return nullptr;
-  Dc* d = static_cast<Dc*>(o);
-  if (!d->lock.try_lock()) return nullptr;
-  // As in DcLock: closed, or reused under another handle, meanwhile.
-  if (d->handle.load(std::memory_order_relaxed) != h || !d->open) {
-    d->lock.unlock();
-    return nullptr;
-  }
-  return d;
-}
-
-// Objects a call stops using; released after the DC's lock is dropped,
-// since the last release of a deleted object records into recordings.
+// Objects a call stops using; released after the context's lock is
+// dropped, since the last release of a deleted object may record into
+// recordings.
 class ReleaseList {
  public:
   ReleaseList() = default;
@@ -110,13 +150,6 @@ class ReleaseList {
   std::vector<GdiObject*> more_;
 };
 
-// A new raster or vector device over the canvas, open but not yet
-// published; nullptr when the handle table is full.
-Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
-
-// The state a new recording or device starts with.
-void initialState(DcState& s, int defaultFont);
-
 // The low 16 bits, as the format stores coordinates and sizes.
 inline uint16_t low16(int32_t v) { return static_cast<uint16_t>(v); }
 
@@ -125,21 +158,13 @@ inline uint8_t* record(Dc& d, uint16_t function, uint32_t paramWords) {
   return d.writer.append(function, paramWords);
 }
 
-// The slot of the object in the recording's table, written there (create
-// record, lowest free slot) when the recording has not seen it; -1 when
-// memory runs out.
-int tableSlot(Dc& d, GdiObject* o);
+// Selects a pen, brush or font into the context, passing it a use the
+// caller holds (given back on failure); the previous object's handle of
+// that kind, 0 on failure.
+HGDIOBJ selectHeld(HDC hdc, GdiObject* o);
 
-// Selects a pen, brush or font (deleted or not) into a recording or
-// device; the previous object of that kind, 0 on failure.
-HGDIOBJ selectInto(HDC hdc, GdiObject* o);
-
-// The recording's or device's selected pen, brush and font, each with a use
-// taken (give them back with releaseGdi); false for a bad handle.
+// The context's selected pen, brush and font, each with a use taken (give
+// them back with release); false for a bad handle.
 bool takeSelection(HDC hdc, GdiObject* selection[3]);
-
-// Ends a recording or device under its lock: closes it, forgets the table's
-// objects and hands its selections to the release list.
-void closeDc(Dc& d, ReleaseList& released);
 
 }  // namespace zepgdi

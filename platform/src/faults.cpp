@@ -1,16 +1,16 @@
 // The fault seam of the test build (ZEP_FAULTS): the installed plan and the
 // running count of each call.
-#include "internal.h"
+#include "faults.h"
+
+#include <atomic>
 
 namespace zepgdi {
-
 namespace {
 
+std::atomic<FaultPlan*> g_faultPlan{nullptr};
 std::atomic<unsigned> g_calls[static_cast<int>(Call::Count)];
 
 }  // namespace
-
-std::atomic<FaultPlan*> g_faultPlan{nullptr};
 
 FaultPlan::~FaultPlan() = default;
 
@@ -19,7 +19,9 @@ void installFaultPlan(FaultPlan* plan) {
   g_faultPlan.store(plan, std::memory_order_release);
 }
 
-bool askFaultPlan(FaultPlan* plan, Call call, int detail) {
+bool faultFor(Call call, int detail) {
+  FaultPlan* plan = g_faultPlan.load(std::memory_order_acquire);
+  if (plan == nullptr) return false;
   const unsigned nth = g_calls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed) + 1;
   return plan->shouldFail(call, nth, detail);
 }

@@ -11,12 +11,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
-#include "internal.h"
+#include "faults.h"
+#include "handles.h"
 
 namespace zepgdi {
 namespace {
+
+struct File : Object {
+  using Object::Object;
+  std::atomic<int> fd{-1};
+  bool canRead = false;
+  bool canWrite = false;
+};
 
 File* file(HANDLE h) { return lookup<File>(h, Kind::File); }
 

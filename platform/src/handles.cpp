@@ -1,15 +1,19 @@
-// The handle table, the object pools, the stock objects and the live-object
-// counters.
+// The handle table, the object pools and the live-object counters.
+#include "handles.h"
+
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
-#include "internal.h"
+#include "sync.h"
 
 namespace zepgdi {
 namespace {
 
 constexpr uint32_t kGenerations = 1u << (32 - kIndexBits);
+constexpr uint32_t kMaxIndex = kIndexMask - 1;  // the highest index stays unused
 // Each shard owns a contiguous range of indices, so that threads working in
 // different shards never write to the same cache line.  The first indices
 // of shard 0 hold the stock objects.
@@ -61,63 +65,19 @@ struct ThreadSlots {
   }
 };
 
-// Stock objects: index 1 + the GetStockObject number.
-constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
-constexpr uint32_t kFirstFreeIndex = 1 + kStockCount;
-
-Object* makeObject(Kind kind) {
-  switch (kind) {
-    case Kind::Pen:
-    case Kind::Brush:
-    case Kind::Font:
-      return new (std::nothrow) GdiObject(kind);
-    case Kind::Recording:
-    case Kind::Dc:
-      return new (std::nothrow) Dc(kind);
-    case Kind::Metafile:
-      return new (std::nothrow) Metafile(kind);
-    case Kind::Global:
-      return new (std::nothrow) GlobalBlock(kind);
-    case Kind::File:
-      return new (std::nothrow) File(kind);
-  }
-  return nullptr;
-}
-
-LOGFONTA systemFontDescription(LONG width) {
-  LOGFONTA f;
-  std::memset(&f, 0, sizeof f);
-  f.lfHeight = 16;
-  f.lfWidth = width;
-  f.lfWeight = FW_BOLD;
-  f.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
-  std::memcpy(f.lfFaceName, "System", 6);
-  return f;
-}
+constexpr uint32_t kFirstFreeIndex = kPermanentSlots;
 
 class Table {
  public:
   Table() {
     shards_[0].nextLocal = kFirstFreeIndex;
-    Slot* first = chunkFor(0);
-    for (int i = 0; i < kStockCount; ++i) {
-      GdiObject* o = makeStock(i);
-      if (o == nullptr) continue;
-      const uint32_t index = 1 + static_cast<uint32_t>(i);
-      o->handle.store((1u << kIndexBits) | index, std::memory_order_relaxed);
-      first[index].generation = 1;
-      first[index].object.store(o, std::memory_order_relaxed);
-      first[index].handle.store(o->handle, std::memory_order_release);
-      stock_[i] = o;
-    }
+    g_slots[0].handle.store(0xFFFFFFFFu, std::memory_order_relaxed);  // matches no handle
   }
 
-  GdiObject* stock(int i) const { return i >= 0 && i < kStockCount ? stock_[i] : nullptr; }
-
-  Object* reserve(Kind kind) {
+  Object* reserve(Kind kind, MakeObject make) {
     ThreadSlots* mine = threadSlots();
     Object* o = mine != nullptr ? reserveKept(*mine, kind) : nullptr;
-    if (o == nullptr) o = reserveInShards(kind);
+    if (o == nullptr) o = reserveInShards(kind, make);
     if (o != nullptr) addLive(mine, kind, 1);
     return o;
   }
@@ -183,17 +143,6 @@ class Table {
     return shard;
   }
 
-  Slot* chunkFor(uint32_t index) {
-    std::atomic<Slot*>& entry = g_chunks[index >> kChunkBits];
-    Slot* chunk = entry.load(std::memory_order_acquire);
-    if (chunk != nullptr) return chunk;
-    Slot* fresh = new (std::nothrow) Slot[kChunkSlots];
-    if (fresh == nullptr) return nullptr;
-    if (entry.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) return fresh;
-    delete[] fresh;  // another shard made it first
-    return chunk;
-  }
-
   static ThreadSlots* threadSlots();
 
   // An object the thread kept, in its old slot under a new generation.
@@ -206,10 +155,10 @@ class Table {
   }
 
   // The calling thread's shard first, then the others.
-  Object* reserveInShards(Kind kind) {
+  Object* reserveInShards(Kind kind, MakeObject make) {
     const uint32_t own = threadShard();
     for (uint32_t k = 0; k < kShards; ++k) {
-      if (Object* o = reserveIn((own + k) % kShards, kind)) return o;
+      if (Object* o = reserveIn((own + k) % kShards, kind, make)) return o;
     }
     return nullptr;
   }
@@ -245,12 +194,9 @@ class Table {
     slot.object.store(o, std::memory_order_relaxed);
   }
 
-  static Slot& slotOf(uint32_t handle) {
-    const uint32_t index = handle & kIndexMask;
-    return g_chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSlots - 1)];
-  }
+  static Slot& slotOf(uint32_t handle) { return g_slots[handle & kIndexMask]; }
 
-  Object* reserveIn(uint32_t s, Kind kind) {
+  Object* reserveIn(uint32_t s, Kind kind, MakeObject make) {
     Shard& shard = shards_[s];
     SpinGuard guard(shard.lock);
     uint32_t index = 0;
@@ -263,15 +209,13 @@ class Table {
       if (index > kMaxIndex) return nullptr;
       fresh = true;
     }
-    Slot* chunk = chunkFor(index);
-    if (chunk == nullptr) return nullptr;
     auto& pool = shard.pool[static_cast<int>(kind)];
     Object* o = nullptr;
     if (!pool.empty()) {
       o = pool.back();
       pool.pop_back();
     } else {
-      o = makeObject(kind);
+      o = make(kind);
       if (o == nullptr) return nullptr;
     }
     if (fresh) {
@@ -279,51 +223,11 @@ class Table {
     } else {
       shard.freeIndices.pop_back();
     }
-    renew(chunk[index & (kChunkSlots - 1)], index, o);
-    return o;
-  }
-
-  static GdiObject* makeStock(int i) {
-    Kind kind = Kind::Brush;
-    if (i >= WHITE_PEN && i <= NULL_PEN) kind = Kind::Pen;
-    if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) kind = Kind::Font;
-    if (i > NULL_PEN && kind != Kind::Font) return nullptr;
-    auto* o = new GdiObject(kind);
-    o->stock = true;
-    static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
-                                                 0x404040, 0x000000, 0x000000};
-    switch (i) {
-      case WHITE_BRUSH:
-      case LTGRAY_BRUSH:
-      case GRAY_BRUSH:
-      case DKGRAY_BRUSH:
-      case BLACK_BRUSH:
-        o->brush = LOGBRUSH{BS_SOLID, kBrushColours[i], 0};
-        break;
-      case NULL_BRUSH:
-        o->brush = LOGBRUSH{BS_NULL, 0, 0};
-        break;
-      case WHITE_PEN:
-        o->pen = PenData{PS_SOLID, 0, 0xFFFFFF};
-        break;
-      case BLACK_PEN:
-        o->pen = PenData{PS_SOLID, 0, 0};
-        break;
-      case NULL_PEN:
-        o->pen = PenData{PS_NULL, 0, 0};
-        break;
-      case SYSTEM_FONT:
-        o->font = systemFontDescription(7);
-        break;
-      case DEVICE_DEFAULT_FONT:
-        o->font = systemFontDescription(0);
-        break;
-    }
+    renew(g_slots[index], index, o);
     return o;
   }
 
   Shard shards_[kShards];
-  GdiObject* stock_[kStockCount] = {};
   mutable std::mutex threadsLock_;
   ThreadSlots* threads_ = nullptr;
   // Counts of ended threads, and of threads that have no ThreadSlots.
@@ -333,7 +237,7 @@ class Table {
 }  // namespace
 
 // Zero-initialised before any constructor runs.
-std::atomic<Slot*> g_chunks[kChunks];
+Slot g_slots[kIndexMask + 1];
 
 namespace {
 // Made when the library is loaded and never destroyed, so that no call
@@ -375,25 +279,17 @@ ThreadSlots* Table::threadSlots() {
 }
 }  // namespace
 
-void SpinLock::lockSlow() noexcept {
-  unsigned spins = 0;
-  while (flag_.exchange(true, std::memory_order_acquire)) {
-    while (flag_.load(std::memory_order_relaxed)) {
-      if (++spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-      } else {
-        std::this_thread::yield();
-      }
-    }
-  }
-}
-
-Object* reserveObject(Kind kind) { return table().reserve(kind); }
+Object* reserveObject(Kind kind, MakeObject make) { return table().reserve(kind, make); }
 void retire(Object* object) { table().retire(object); }
 
-GdiObject* stockObject(int index) { return table().stock(index); }
+uint32_t placePermanent(uint32_t index, Object* object) {
+  const uint32_t h = 1u << kIndexBits | index;
+  object->handle.store(h, std::memory_order_relaxed);
+  g_slots[index].generation = 1;
+  g_slots[index].object.store(object, std::memory_order_relaxed);
+  g_slots[index].handle.store(h, std::memory_order_release);
+  return h;
+}
 
 }  // namespace zepgdi
 

@@ -1,8 +1,10 @@
 // Global memory blocks: zero-filled, reached through GlobalLock, with a lock
 // count.
+#include "memory.h"
+
 #include <new>
 
-#include "internal.h"
+#include "faults.h"
 
 namespace zepgdi {
 namespace {

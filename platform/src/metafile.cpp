@@ -2,15 +2,14 @@
 // release.
 #include <algorithm>
 
+#include "faults.h"
 #include "files.h"
-#include "internal.h"
+#include "objects.h"
 
 namespace zepgdi {
 namespace {
 
 constexpr uint32_t kSmallestWords = kHeaderWords + 3;  // the header and META_EOF
-// Buffers above this are given back to the heap when their metafile goes.
-constexpr size_t kKeptCapacity = 1 << 20;
 
 // The length a valid header gives the metafile (mtSize in bytes); 0 when
 // the header is not one the layer plays.
@@ -32,7 +31,7 @@ HMETAFILE newMetafile(const uint8_t* bytes, size_t n) {
   if (length == 0) return 0;
   Metafile* m = reserve<Metafile>(Kind::Metafile);
   if (m == nullptr) return 0;
-  m->resetShared();
+  revive(*m);
   if (!m->bytes.assignExact(bytes, length)) {
     retire(m);
     return 0;
@@ -41,47 +40,13 @@ HMETAFILE newMetafile(const uint8_t* bytes, size_t n) {
   return m->handle;
 }
 
-void destroyMetafile(Metafile* m) {
-  if (m->destroying.exchange(true, std::memory_order_acq_rel)) return;
-  if (m->bytes.capacity() > kKeptCapacity) m->bytes.release();
-  m->bytes.clear();
-  retire(m);
-}
-
 }  // namespace
-
-// A metafile taken for reading: one use until it is released.
-Metafile* takeMetafile(HMETAFILE h) {
-  Metafile* m = lookup<Metafile>(h, Kind::Metafile);
-  if (m == nullptr || m->deletePending.load(std::memory_order_acquire)) return nullptr;
-  m->uses.fetch_add(1, std::memory_order_acq_rel);
-  if (lookup<Metafile>(h, Kind::Metafile) != m) {  // deleted meanwhile
-    m->uses.fetch_sub(1, std::memory_order_acq_rel);
-    return nullptr;
-  }
-  return m;
-}
-
-void giveMetafile(Metafile* m) {
-  if (m->uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-      m->deletePending.load(std::memory_order_seq_cst)) {
-    destroyMetafile(m);
-  }
-}
 
 }  // namespace zepgdi
 
 using namespace zepgdi;
 
 extern "C" {
-
-BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
-  Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
-  if (m == nullptr) return FALSE;
-  if (m->deletePending.exchange(true, std::memory_order_seq_cst)) return FALSE;
-  if (m->uses.load(std::memory_order_seq_cst) == 0) destroyMetafile(m);
-  return TRUE;
-}
 
 UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
   Metafile* m = takeMetafile(hMF);
@@ -93,7 +58,7 @@ UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
     std::memcpy(lpData, m->bytes.data(), n);
     result = static_cast<UINT>(n);
   }
-  giveMetafile(m);
+  release(*m);
   return result;
 }
 

@@ -1,27 +1,79 @@
-// Pens, brushes and fonts: creation, description, deletion, and the use
-// counts that let an object be deleted while it is still selected.
-#include <algorithm>
+// Pens, brushes, fonts and metafiles: their one lifetime path (uses,
+// deletion while in use, destruction), the stock objects, and the object
+// calls.
+#include "objects.h"
 
-#include "internal.h"
+#include <algorithm>
+#include <cstring>
+
+#include "faults.h"
+#include "recorder.h"
 
 namespace zepgdi {
 namespace {
 
+// Buffers above this are given back to the heap when their metafile goes.
+constexpr size_t kKeptCapacity = 1 << 20;
+
+// The one place a pen, brush, font or metafile ends.
+void destroy(Shared& o) {
+  if (o.kind == Kind::Metafile) {
+    ByteBuffer& bytes = static_cast<Metafile&>(o).bytes;
+    if (bytes.capacity() > kKeptCapacity) bytes.release();
+    bytes.clear();
+  }
+  retire(&o);
+}
+
+LOGFONTA systemFontDescription(LONG width) {
+  LOGFONTA f;
+  std::memset(&f, 0, sizeof f);
+  f.lfHeight = 16;
+  f.lfWidth = width;
+  f.lfWeight = FW_BOLD;
+  f.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+  std::memcpy(f.lfFaceName, "System", 6);
+  return f;
+}
+
+// Stock objects: permanent slot 1 + the GetStockObject number.
+struct Stock {
+  GdiObject* objects[kStockCount] = {};
+  Stock() {
+    static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
+                                                 0x404040, 0x000000, 0x000000};
+    for (int i = 0; i < kStockCount; ++i) {
+      Kind kind = Kind::Brush;
+      if (i >= WHITE_PEN && i <= NULL_PEN) kind = Kind::Pen;
+      if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) kind = Kind::Font;
+      if (i > NULL_PEN && kind != Kind::Font) continue;
+      auto* o = new GdiObject(kind);
+      o->permanent = true;
+      if (i <= BLACK_BRUSH) o->brush = LOGBRUSH{BS_SOLID, kBrushColours[i], 0};
+      if (i == NULL_BRUSH) o->brush = LOGBRUSH{BS_NULL, 0, 0};
+      if (i == WHITE_PEN) o->pen = PenData{PS_SOLID, 0, 0xFFFFFF};
+      if (i == BLACK_PEN) o->pen = PenData{PS_SOLID, 0, 0};
+      if (i == NULL_PEN) o->pen = PenData{PS_NULL, 0, 0};
+      if (i == SYSTEM_FONT) o->font = systemFontDescription(7);
+      if (i == DEVICE_DEFAULT_FONT) o->font = systemFontDescription(0);
+      placePermanent(1 + static_cast<uint32_t>(i), o);
+      objects[i] = o;
+    }
+  }
+};
+// Made when the library is loaded and never destroyed.
+const Stock& g_stock = *new Stock;
+
 GdiObject* newGdiObject(Kind kind) {
   auto* o = reserve<GdiObject>(kind);
   if (o == nullptr) return nullptr;
-  o->resetShared();
-  o->stock = false;
+  revive(*o);
+  o->firstHolder = Holder{0, 0};
+  o->moreHolders.clear();
   o->pen = PenData{};
   o->brush = LOGBRUSH{};
   std::memset(&o->font, 0, sizeof o->font);
-  o->holderCount = 0;
-  o->moreHolders.clear();
   return o;
-}
-
-void destroyOnce(GdiObject* o) {
-  if (!o->destroying.exchange(true, std::memory_order_acq_rel)) destroyGdi(o);
 }
 
 constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
@@ -34,7 +86,8 @@ int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
   const size_t n = std::min(c, sizeof bytes);
   const void* nul = std::memchr(font.lfFaceName, '\0', LF_FACESIZE);
   const size_t faceBytes =
-      nul == nullptr ? LF_FACESIZE : static_cast<const char*>(nul) - font.lfFaceName + 1;
+      nul == nullptr ? LF_FACESIZE
+                     : static_cast<size_t>(static_cast<const char*>(nul) - font.lfFaceName) + 1;
   std::memcpy(out, bytes, std::min(n, kFaceOffset + faceBytes));
   if (n == sizeof bytes) out[sizeof bytes - 1] = 0;
   return static_cast<int>(n);
@@ -42,35 +95,95 @@ int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
 
 }  // namespace
 
-void retainGdi(GdiObject* o) {
-  if (o == nullptr || o->stock) return;
-  o->uses.fetch_add(1, std::memory_order_acq_rel);
+bool acquire(Shared& o, uint32_t h) {
+  if (o.permanent) return true;
+  SpinGuard guard(o.lock);
+  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
+  ++o.uses;
+  return true;
 }
 
-void releaseGdi(GdiObject* o) {
-  if (o == nullptr || o->stock) return;
-  if (o->uses.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-      o->deletePending.load(std::memory_order_seq_cst)) {
-    destroyOnce(o);
-  }
+void retain(Shared& o) {
+  if (o.permanent) return;
+  SpinGuard guard(o.lock);
+  ++o.uses;
 }
 
-void destroyGdi(GdiObject* o) { retire(o); }
-
-void forgetInHolders(GdiObject* o) {
-  uint32_t holders[4];
-  unsigned count = 0;
-  std::vector<uint32_t> more;
+void release(Shared& o) {
+  if (o.permanent) return;
+  bool last = false;
   {
-    SpinGuard guard(o->holdersLock);
-    count = o->holderCount;
-    std::copy(o->holders, o->holders + count, holders);
-    o->holderCount = 0;
-    // Rarely more than four recordings hold one object at once.
-    if (!o->moreHolders.empty()) more.swap(o->moreHolders);
+    SpinGuard guard(o.lock);
+    last = --o.uses == 0 && o.deleted;
   }
-  for (unsigned i = 0; i < count; ++i) forgetInRecording(holders[i], o);
-  for (uint32_t r : more) forgetInRecording(r, o);
+  if (last) destroy(o);
+}
+
+bool remove(Shared& o, uint32_t h) {
+  if (o.permanent) return true;
+  bool unused = false;
+  {
+    SpinGuard guard(o.lock);
+    if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
+    o.deleted = true;
+    unused = o.uses == 0;
+  }
+  if (unused) destroy(o);
+  return true;
+}
+
+void revive(Shared& o) {
+  SpinGuard guard(o.lock);
+  o.uses = 0;
+  o.deleted = false;
+}
+
+int GdiObject::slotIn(uint32_t recording) const {
+  if (firstHolder.recording == recording) return static_cast<int>(firstHolder.slot);
+  for (const Holder& h : moreHolders) {
+    if (h.recording == recording) return static_cast<int>(h.slot);
+  }
+  return -1;
+}
+
+bool GdiObject::addHolder(Holder h) {
+  if (firstHolder.recording == 0) {
+    firstHolder = h;
+    return true;
+  }
+  try {
+    moreHolders.push_back(h);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void GdiObject::removeHolder(uint32_t recording) {
+  if (firstHolder.recording == recording) {
+    firstHolder = Holder{0, 0};
+    if (!moreHolders.empty()) {
+      firstHolder = moreHolders.back();
+      moreHolders.pop_back();
+    }
+    return;
+  }
+  auto found = std::find_if(moreHolders.begin(), moreHolders.end(),
+                            [&](const Holder& h) { return h.recording == recording; });
+  if (found != moreHolders.end()) moreHolders.erase(found);
+}
+
+GdiObject* stockObject(int index) {
+  return index >= 0 && index < kStockCount ? g_stock.objects[index] : nullptr;
+}
+
+int stockIndex(const GdiObject& o) {
+  return static_cast<int>(o.handle.load(std::memory_order_relaxed) & kIndexMask) - 1;
+}
+
+Metafile* takeMetafile(HMETAFILE h) {
+  Metafile* m = lookup<Metafile>(h, Kind::Metafile);
+  return m != nullptr && acquire(*m, h) ? m : nullptr;
 }
 
 }  // namespace zepgdi
@@ -115,32 +228,24 @@ HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
 
 HGDIOBJ ZepGetStockObject(int i) {
   GdiObject* o = stockObject(i);
-  return o != nullptr ? o->handle.load() : 0;
+  return o != nullptr ? o->handle.load(std::memory_order_relaxed) : 0;
 }
 
 int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
-  // An object deleted while still selected is described until it goes.
+  // An object deleted while still selected is described until it goes; the
+  // description never changes while the handle is live.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
-  size_t size = 0;
-  switch (o->kind) {
-    case Kind::Pen:
-      size = sizeof(LOGPEN);
-      break;
-    case Kind::Brush:
-      size = sizeof(LOGBRUSH);
-      break;
-    default:
-      size = sizeof(LOGFONTA);
-      break;
-  }
+  size_t size = sizeof(LOGFONTA);
+  if (o->kind == Kind::Pen) size = sizeof(LOGPEN);
+  if (o->kind == Kind::Brush) size = sizeof(LOGBRUSH);
   if (pv == nullptr) return static_cast<int>(size);
   if (c <= 0) return 0;
   auto* out = static_cast<uint8_t*>(pv);
   const size_t n = std::min(static_cast<size_t>(c), size);
   if (o->kind == Kind::Pen) {
-    LOGPEN pen{o->pen.style, POINT{o->pen.width, 0}, o->pen.color};
+    const LOGPEN pen{o->pen.style, POINT{o->pen.width, 0}, o->pen.color};
     std::memcpy(out, &pen, n);
   } else if (o->kind == Kind::Brush) {
     std::memcpy(out, &o->brush, n);
@@ -152,14 +257,30 @@ int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
 
 BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
-  if (o == nullptr) return FALSE;
-  if (o->stock) return TRUE;
-  if (o->deletePending.exchange(true, std::memory_order_seq_cst)) return FALSE;
-  // The recordings learn of the deletion now, whether or not the object
-  // itself has to wait until nothing selects it.
-  forgetInHolders(o);
-  if (o->uses.load(std::memory_order_seq_cst) == 0) destroyOnce(o);
+  // A use of its own keeps the object until the recordings that hold it
+  // have been told, whether or not it has to wait until nothing selects it.
+  if (o == nullptr || !acquire(*o, ho)) return FALSE;
+  if (o->permanent) return TRUE;
+  if (!remove(*o, ho)) {
+    release(*o);
+    return FALSE;
+  }
+  Holder first{0, 0};
+  std::vector<Holder> more;
+  {
+    SpinGuard guard(o->lock);
+    std::swap(first, o->firstHolder);
+    more.swap(o->moreHolders);
+  }
+  if (first.recording != 0) forgetInRecording(first, o);
+  for (const Holder& h : more) forgetInRecording(h, o);
+  release(*o);
   return TRUE;
+}
+
+BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
+  Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
+  return m != nullptr && remove(*m, hmf) ? TRUE : FALSE;
 }
 
 }  // extern "C"

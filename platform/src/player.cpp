@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "dc.h"
+#include "faults.h"
 #include "slots.h"
 
 namespace zepgdi {
@@ -254,8 +255,11 @@ extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
         GdiObject* now[3] = {};
         if (takeSelection(hdc, now)) {
           for (int i = 0; i < 3; ++i) {
-            if (now[i] != original[i]) selectInto(hdc, original[i]);
-            releaseGdi(now[i]);
+            if (now[i] != original[i]) {
+              retain(*original[i]);
+              selectHeld(hdc, original[i]);
+            }
+            release(*now[i]);
           }
         }
         player.deleteObjects();
@@ -264,8 +268,8 @@ extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
         result = FALSE;
       }
     }
-    for (GdiObject* o : original) releaseGdi(o);
+    for (GdiObject* o : original) release(*o);
   }
-  giveMetafile(m);
+  release(*m);
   return result;
 }

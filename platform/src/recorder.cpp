@@ -8,17 +8,22 @@
 // META_DELETEOBJECT and frees the slot, unless the recording has it
 // selected: then nothing is written, ever, and the slot stays taken.  A disk
 // recording holds its file exclusively and writes it whole when it closes.
+#include "recorder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "dc.h"
+#include <algorithm>
+#include <iterator>
+
+#include "faults.h"
 #include "files.h"
 
 namespace zepgdi {
 
 void ReleaseList::add(GdiObject* o) {
-  if (o == nullptr || o->stock) return;
+  if (o == nullptr || o->permanent) return;
   if (count_ < sizeof inline_ / sizeof inline_[0]) {
     inline_[count_++] = o;
     return;
@@ -31,9 +36,9 @@ void ReleaseList::add(GdiObject* o) {
 }
 
 void ReleaseList::releaseAll() {
-  for (unsigned i = 0; i < count_; ++i) releaseGdi(inline_[i]);
+  for (unsigned i = 0; i < count_; ++i) release(*inline_[i]);
   count_ = 0;
-  for (GdiObject* o : more_) releaseGdi(o);
+  for (GdiObject* o : more_) release(*o);
   more_.clear();
 }
 
@@ -85,59 +90,94 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
   }
 }
 
-}  // namespace
-
-int tableSlot(Dc& d, GdiObject* o) {
-  const size_t n = d.table.size();
-  size_t freeSlot = n;
-  for (size_t i = 0; i < n; ++i) {
-    if (d.table[i] == o->handle) return static_cast<int>(i);
-    if (d.table[i] == 0 && freeSlot == n) freeSlot = i;
-  }
-  if (freeSlot > 0xFFFF) return -1;
+// A new slot for the object: its create record written into the lowest
+// free slot; -1 when the table is full or memory runs out.
+int newSlot(Dc& d, const GdiObject& o) {
+  uint32_t slot = 0;
+  if (!d.slots.take(&slot)) return -1;
   try {
-    if (freeSlot == n) d.table.push_back(0);
+    if (slot == d.table.size()) d.table.push_back(0);
   } catch (const std::bad_alloc&) {
+    d.slots.release(slot);
     return -1;
   }
-  if (!o->stock && !o->addHolder(d.handle)) return -1;
-  writeCreateRecord(d, *o);
-  d.table[freeSlot] = o->handle;
-  if (freeSlot + 1 > d.highWater) d.highWater = static_cast<uint16_t>(freeSlot + 1);
-  return static_cast<int>(freeSlot);
+  writeCreateRecord(d, o);
+  d.table[slot] = o.handle.load(std::memory_order_relaxed);
+  return static_cast<int>(slot);
 }
 
+}  // namespace
+
+int tableSlot(Dc& d, GdiObject& o) {
+  if (o.permanent) {
+    int32_t& known = d.stockSlots[stockIndex(o)];
+    if (known < 0) known = newSlot(d, o);
+    return known;
+  }
+  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
+  {
+    SpinGuard guard(o.lock);
+    const int slot = o.slotIn(recording);
+    if (slot >= 0) return slot;
+  }
+  const int slot = newSlot(d, o);
+  if (slot < 0) return -1;
+  SpinGuard guard(o.lock);
+  if (o.addHolder(Holder{recording, static_cast<uint32_t>(slot)})) return slot;
+  // The create record stays; the slot is then never used again.
+  d.table[static_cast<size_t>(slot)] = kDeadSlot;
+  return -1;
+}
+
+namespace {
+
+void startRecording(Dc& d, int fd) {
+  d.type = DcType::Recording;
+  initialState(d.state, DEVICE_DEFAULT_FONT);
+  d.saved.clear();
+  d.writer.start();
+  d.slots.clear();
+  d.table.clear();
+  std::fill(std::begin(d.stockSlots), std::end(d.stockSlots), -1);
+  d.fd = fd;
+  d.canvas.reset();
+  d.openHandle = d.handle.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void closeDc(Dc& d, ReleaseList& released) {
-  d.open = false;
+  d.openHandle = 0;
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
   d.saved.clear();
   d.state = DcState{};
+  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
   for (uint32_t h : d.table) {
     GdiObject* o = h != 0 && h != kDeadSlot ? lookupGdi(h) : nullptr;
-    if (o != nullptr && !o->stock) o->removeHolder(d.handle);
+    if (o == nullptr || o->permanent) continue;
+    SpinGuard guard(o->lock);
+    if (o->handle.load(std::memory_order_relaxed) == h) o->removeHolder(recording);
   }
   d.table.clear();
+  d.slots.clear();
   if (d.fd >= 0) ::close(d.fd);
   d.fd = -1;
 }
 
-void forgetInRecording(uint32_t recording, GdiObject* object) {
-  if (lookup<Dc>(recording, Kind::Recording) == nullptr) return;
-  DcLock dc(recording);
-  if (!dc) return;
+void forgetInRecording(const Holder& holder, const GdiObject* object) {
+  DcLock dc(holder.recording);
+  if (!dc || !dc.recording()) return;
+  const uint32_t slot = holder.slot;
+  if (slot >= dc->table.size() || dc->table[slot] != object->handle.load()) return;
   const DcState& s = dc->state;
-  const bool selected = s.pen == object || s.brush == object || s.font == object;
-  for (size_t i = 0; i < dc->table.size(); ++i) {
-    if (dc->table[i] != object->handle) continue;
-    if (selected) {
-      dc->table[i] = kDeadSlot;
-    } else {
-      if (uint8_t* p = record(*dc, kMetaDeleteObject, 1)) put16(p, static_cast<uint32_t>(i));
-      dc->table[i] = 0;
-    }
+  if (s.pen == object || s.brush == object || s.font == object) {
+    dc->table[slot] = kDeadSlot;
     return;
   }
+  if (uint8_t* p = record(*dc, kMetaDeleteObject, 1)) put16(p, slot);
+  dc->table[slot] = 0;
+  dc->slots.release(slot);
 }
 
 }  // namespace zepgdi
@@ -160,15 +200,7 @@ HDC ZepCreateMetaFileA(LPCSTR pszFile) {
   }
   {
     SpinGuard guard(d->lock);
-    d->type = DcType::Recording;
-    initialState(d->state, DEVICE_DEFAULT_FONT);
-    d->saved.clear();
-    d->writer.start();
-    d->table.clear();
-    d->highWater = 0;
-    d->fd = fd;
-    d->canvas.reset();
-    d->open = true;
+    startRecording(*d, fd);
   }
   publish(d);
   return d->handle;
@@ -183,7 +215,8 @@ HMETAFILE ZepCloseMetaFile(HDC hdc) {
     DcLock dc(hdc);
     if (!dc) return 0;
     d = &*dc;
-    bool ok = !faultFor(Call::CloseMetaFile) && d->writer.finish(d->highWater);
+    bool ok =
+        !faultFor(Call::CloseMetaFile) && d->writer.finish(static_cast<uint16_t>(d->slots.high()));
     ByteBuffer& bytes = d->writer.bytes();
     if (ok && d->fd >= 0) ok = writeWholeFile(d->fd, bytes.data(), bytes.size());
     if (!ok && d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) {
@@ -191,7 +224,7 @@ HMETAFILE ZepCloseMetaFile(HDC hdc) {
     }
     Metafile* m = ok ? reserve<Metafile>(Kind::Metafile) : nullptr;
     if (m != nullptr) {
-      m->resetShared();
+      revive(*m);
       m->bytes.swap(bytes);  // keeps both buffers' storage for reuse
       publish(m);
       result = m->handle;

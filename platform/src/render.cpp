@@ -85,7 +85,7 @@ int renderHandle(HMETAFILE hmf, const ZepRenderOptions& o, Sink& out) {
   Metafile* m = takeMetafile(hmf);
   if (m == nullptr) return ZEP_RENDER_EMETAFILE;
   const int result = renderBytes(m->bytes.data(), m->bytes.size(), hmf, o, out);
-  giveMetafile(m);
+  release(*m);
   return result;
 }
 

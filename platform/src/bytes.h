@@ -1,0 +1,113 @@
+// The one byte sink of the recorder: little-endian stores and loads, a
+// growable buffer, and the record writer that keeps the metafile header's
+// mtSize and mtMaxRecord up to date as records are appended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace zepgdi {
+
+// Little-endian stores and loads, whatever the host's byte order.
+inline void put16(uint8_t* p, uint32_t v) {
+  const uint16_t w = static_cast<uint16_t>(v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &w, 2);
+#else
+  p[0] = static_cast<uint8_t>(w);
+  p[1] = static_cast<uint8_t>(w >> 8);
+#endif
+}
+inline void put32(uint8_t* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &v, 4);
+#else
+  put16(p, v);
+  put16(p + 2, v >> 16);
+#endif
+}
+inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t get32(const uint8_t* p) {
+  return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16;
+}
+
+// A growable byte buffer that reports failure instead of throwing and keeps
+// its storage across reuse.  Once growing has failed it stays failed (every
+// later grow fails too) until clear().
+class ByteBuffer {
+ public:
+  const uint8_t* data() const { return begin_.get(); }
+  uint8_t* data() { return begin_.get(); }
+  size_t size() const { return static_cast<size_t>(end_ - begin_.get()); }
+  size_t capacity() const { return static_cast<size_t>(limit_ - begin_.get()); }
+  bool failed() const { return failed_; }
+  void clear() {
+    end_ = begin_.get();
+    failed_ = false;
+  }
+  // n more bytes at the end (uninitialised); nullptr when memory runs out.
+  uint8_t* grow(size_t n) {
+    uint8_t* at = growInPlace(n);
+    return at != nullptr ? at : growSlow(n);
+  }
+  // The same within the storage there is: nullptr, and nothing changed,
+  // when it would have to grow.
+  uint8_t* growInPlace(size_t n) {
+    if (n > static_cast<size_t>(limit_ - end_)) return nullptr;
+    uint8_t* at = end_;
+    end_ += n;
+    return at;
+  }
+  // Exactly these bytes, in an allocation of exactly that size.
+  bool assignExact(const uint8_t* bytes, size_t n);
+  void swap(ByteBuffer& other) noexcept;
+  void release();  // gives the storage back to the heap
+
+ private:
+  uint8_t* growSlow(size_t n);
+  std::unique_ptr<uint8_t[]> begin_;
+  uint8_t* end_ = nullptr;
+  uint8_t* limit_ = nullptr;
+  bool failed_ = false;
+};
+
+// The metafile header in front of every recording: 18 bytes, 9 words.
+constexpr size_t kHeaderBytes = 18;
+constexpr uint16_t kHeaderWords = kHeaderBytes / 2;
+
+// The recorder's writer: the header in front, records after it.
+class RecordWriter {
+ public:
+  void start();
+  // The parameter bytes of a new record of paramWords words; nullptr when
+  // memory runs out (and the recording can then no longer be finished).
+  uint8_t* append(uint16_t function, uint32_t paramWords) {
+    return start(buf_.grow(bytesOf(paramWords)), function, paramWords);
+  }
+  // The same within the storage there is: nullptr, and nothing written,
+  // when the buffer would have to grow first.
+  uint8_t* appendInPlace(uint16_t function, uint32_t paramWords) {
+    return start(buf_.growInPlace(bytesOf(paramWords)), function, paramWords);
+  }
+  // Appends META_EOF and fills the header; false when a record was lost.
+  bool finish(uint16_t objects);
+  ByteBuffer& bytes() { return buf_; }
+
+ private:
+  static size_t bytesOf(uint32_t paramWords) { return (size_t{3} + paramWords) * 2; }
+  uint8_t* start(uint8_t* record, uint16_t function, uint32_t paramWords) {
+    if (record == nullptr) return nullptr;
+    const uint32_t words = 3 + paramWords;
+    put32(record, words);
+    put16(record + 4, function);
+    if (words > maxRecord_) maxRecord_ = words;
+    return record + 6;
+  }
+
+  ByteBuffer buf_;
+  uint32_t maxRecord_ = 0;
+};
+
+}  // namespace zepgdi

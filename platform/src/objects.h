@@ -1,0 +1,90 @@
+// The objects that can be deleted while in use, and their one lifetime path:
+// pens, brushes and fonts (in use while selected or saved) and metafiles (in
+// use while read or played).  A deleted object in use can no longer be
+// found for a new use, and is destroyed when its last use ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bytes.h"
+#include "handles.h"
+#include "sync.h"
+#include "zepgdi.h"
+
+namespace zepgdi {
+
+struct Shared : Object {
+  using Object::Object;
+  // Guards uses and deleted, and for drawing objects their holders; taken
+  // alone, never while another object's lock is held.
+  SpinLock lock;
+  int uses = 0;
+  bool deleted = false;
+  bool permanent = false;  // a stock object: never counted, never deleted
+};
+
+// A new use of the object found by handle h: false when h is no longer its
+// handle or it is deleted.
+bool acquire(Shared& o, uint32_t h);
+// Another use of an object the caller holds a use of already.
+void retain(Shared& o);
+// Gives a use back; the last use of a deleted object destroys it.
+void release(Shared& o);
+// Deletes the object found by handle h now, or once its last use ends:
+// false when h is no longer its handle or it is deleted already.
+bool remove(Shared& o, uint32_t h);
+// A newly reserved object starts unused and undeleted.
+void revive(Shared& o);
+
+struct PenData {
+  UINT style = PS_SOLID;
+  LONG width = 0;
+  COLORREF color = 0;
+};
+
+// A recording whose object table holds the object, and the slot it has.
+struct Holder {
+  uint32_t recording;
+  uint32_t slot;
+};
+
+// Pens, brushes and fonts.  Their description is fixed from creation on.
+struct GdiObject : Shared {
+  using Shared::Shared;
+  PenData pen;
+  LOGBRUSH brush{};
+  LOGFONTA font{};
+  // Under lock: the recordings that hold it (rarely more than one).
+  Holder firstHolder{0, 0};
+  std::vector<Holder> moreHolders;
+  // The slot the recording gives it, or -1.  Under lock.
+  int slotIn(uint32_t recording) const;
+  bool addHolder(Holder h);  // false when memory runs out
+  void removeHolder(uint32_t recording);
+};
+
+// A pen, brush or font, deleted or not, stock objects included.
+inline GdiObject* lookupGdi(uint32_t h) {
+  Object* o = slotObject(h);
+  if (o == nullptr || (o->kind != Kind::Pen && o->kind != Kind::Brush && o->kind != Kind::Font)) {
+    return nullptr;
+  }
+  return static_cast<GdiObject*>(o);
+}
+
+// The stock objects, by GetStockObject number; nullptr for unknown ones.
+constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
+GdiObject* stockObject(int index);
+// The stock object's GetStockObject number, for a stock object.
+int stockIndex(const GdiObject& o);
+
+struct Metafile : Shared {
+  using Shared::Shared;
+  ByteBuffer bytes;
+};
+
+// The metafile behind h with a use taken, or nullptr; release() it after.
+Metafile* takeMetafile(HMETAFILE h);
+
+}  // namespace zepgdi
