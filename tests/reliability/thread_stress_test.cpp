@@ -296,3 +296,51 @@ TEST(ThreadStress, SixteenThreadsAllTargets) {
 
 }  // namespace
 }  // namespace zeptest
+
+namespace zeptest {
+namespace {
+
+// One thread creates and deletes brushes while another selects the newest
+// into a device and back.  A selection that wins the race holds exactly the
+// brush it asked for (the reselection hands back that handle); one that
+// loses fails; no brush outlives the race.  Under ThreadSanitizer the race
+// itself is checked.
+TEST(ThreadStress, SelectionRacingDeletion) {
+  constexpr int kBrushes = 20000;
+  HDC dc = ZepCreateRasterDC(1, 1, 1, 1, 0xFFFFFFFF);
+  ASSERT_NE(dc, 0u);
+  const HGDIOBJ white = GetStockObject(WHITE_BRUSH);
+  std::atomic<HGDIOBJ> newest{0};
+  std::atomic<HGDIOBJ> trying{0};
+  std::atomic<bool> started{false}, done{false};
+  std::thread maker([&] {
+    while (!started.load()) std::this_thread::yield();
+    for (int i = 0; i < kBrushes; ++i) {
+      const LOGBRUSH solid{BS_SOLID, static_cast<COLORREF>(i), 0};
+      const HBRUSH brush = CreateBrushIndirect(&solid);
+      newest.store(brush);
+      // Deleted as soon as the other thread sets out to select it.
+      for (int spin = 0; spin < 100000 && trying.load() != brush; ++spin) {
+      }
+      DeleteObject(brush);
+    }
+    done.store(true);
+  });
+  started.store(true);
+  int won = 0, wrong = 0;
+  while (!done.load()) {
+    const HGDIOBJ h = newest.load();
+    if (h == 0 || h == trying.load()) continue;
+    trying.store(h);
+    if (SelectObject(dc, h) == 0) continue;
+    ++won;
+    if (SelectObject(dc, white) != h) ++wrong;
+  }
+  maker.join();
+  EXPECT_EQ(wrong, 0) << "selections that held another brush, of " << won;
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u) << "brushes left alive";
+}
+
+}  // namespace
+}  // namespace zeptest
