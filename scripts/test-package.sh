@@ -45,6 +45,7 @@ env -i PYTHONPATH="$usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 "$p
 import zepcbr32
 wmf = zepcbr32.codabar("A40156B", quiet_zone=True, caption="From the package")
 assert wmf[:4] == bytes.fromhex("d7cdc69a"), wmf[:4]
+assert zepcbr32.codabar("A40156B", format="svg").startswith(b"<?xml")
 print("python: zepcbr32 from", zepcbr32.__file__, "wrote", len(wmf), "bytes")'
 cmp "$scratch/card.wmf" <(env -i PYTHONPATH="$usr/lib/python3/dist-packages" \
   PYTHONDONTWRITEBYTECODE=1 "$python" -c '

@@ -16,18 +16,25 @@ calls ZEPCODABAR with any output target.
 """
 
 import ctypes
-import os
 import re
-import tempfile
 from fractions import Fraction
 
 from . import _native
 from ._native import *  # noqa: F401,F403  the constants of zepcbr32.h
 from ._native import BARCODEPARAMS, METAFILEPICT
 
-__all__ = ["codabar", "Params", "Picture", "Refused", "FORMATS", "metafile_bits", "delete_metafile"]
+__all__ = ["codabar", "render", "Params", "Picture", "Refused", "FORMATS", "metafile_bits",
+           "delete_metafile"]  # fmt: skip
 
-FORMATS = ("wmf",)
+# The formats and the render API's name for each.
+_RENDER_FORMATS = {
+    "wmf": _native.ZEP_RENDER_WMF,
+    "svg": _native.ZEP_RENDER_SVG,
+    "pdf": _native.ZEP_RENDER_PDF,
+    "eps": _native.ZEP_RENDER_EPS,
+    "png": _native.ZEP_RENDER_PNG,
+}
+FORMATS = tuple(_RENDER_FORMATS)
 
 _COLOURS = {
     "black": 0x000000, "white": 0xFFFFFF, "red": 0xFF0000, "lime": 0x00FF00,
@@ -330,24 +337,64 @@ def delete_metafile(handle):
         raise ValueError(f"{handle} is not a metafile handle")
 
 
-def codabar(message, *, format="wmf", caption=None, **options):
-    """The picture of message as bytes: a placeable WMF unless plain=True.
+def render(handle, frame, *, format="wmf", dpi=None, dpi_y=None, transparent=False,
+           svg_text="text", plain=False):
+    """The bytes of a metafile handle in format, through the platform
+    layer's render API: frame is the picture's (xExt, yExt) in 0.01 mm, dpi
+    and dpi_y the PNG's resolution (300 unless given)."""
+    if format not in _RENDER_FORMATS:
+        raise ValueError(f"format: {format!r} is not one of {', '.join(FORMATS)}")
+    if svg_text not in ("text", "outlines"):
+        raise ValueError(f"svg_text: {svg_text!r} is not one of text, outlines")
+    x = _integer("dpi", 300 if dpi is None else dpi)
+    options = _native.ZepRenderOptions(_RENDER_FORMATS[format], x, _integer("dpi_y", x if dpi_y is None else dpi_y), frame[0], frame[1], 0)
+    if transparent:
+        options.flags |= _native.ZEP_RENDER_TRANSPARENT
+    if svg_text == "outlines":
+        options.flags |= _native.ZEP_RENDER_SVG_OUTLINES
+    if plain:
+        options.flags |= _native.ZEP_RENDER_WMF_PLAIN
+    draw = _native.platform_function(
+        ["ZepRenderMetaFile"],
+        ctypes.c_int,
+        [ctypes.c_uint32, ctypes.POINTER(_native.ZepRenderOptions),
+         ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t)],
+    )  # fmt: skip
+    free = _native.platform_function(["ZepRenderFree"], None, [ctypes.c_void_p])
+    bytes_out, size = ctypes.c_void_p(), ctypes.c_size_t()
+    result = draw(handle, ctypes.byref(options), ctypes.byref(bytes_out), ctypes.byref(size))
+    try:
+        if result != _native.ZEP_RENDER_OK:
+            why = _native.RENDER_ERRORS.get(result, f"render result {result}")
+            raise (MemoryError if result == 4 else ValueError)(f"the {format} picture: {why}")
+        return ctypes.string_at(bytes_out, size.value)
+    finally:
+        free(bytes_out)
 
-    Every keyword of Params.from_options is accepted.  Raises Refused (a
-    ValueError) when the library refuses the request, and ValueError for an
-    option value that is not one at all.
+
+def codabar(message, *, format="wmf", caption=None, svg_text="text", **options):
+    """The picture of message as bytes: a placeable WMF (plain=True: without
+    the placeable header), or SVG, PDF, EPS or PNG (at dpi, 300 unless
+    given), as the codabar tool writes them.
+
+    Every keyword of Params.from_options is accepted, and svg_text ("text"
+    or "outlines") as the tool's --svg-text.  Raises Refused (a ValueError)
+    when the library refuses the request, and ValueError for an option value
+    that is not one at all.
     """
     params = Params.from_options(message, format=format, caption=caption, **options)
-    # The library's own disk output writes the WMF, placeable header and
-    # all, as the tool does.
-    with tempfile.TemporaryDirectory(prefix="zepcbr32-") as folder:
-        path = os.path.join(folder, "picture.wmf").encode()
-        if len(path) >= BARCODEPARAMS.achFile.size:
-            raise OSError("the temporary folder's path is too long for the record")
-        params.lOutput = CBO_FILE  # noqa: F405
-        params.achFile = path
-        result = params.call()
-        if not result.ok:
-            raise params.refusal(result.code)
-        with open(path, "rb") as picture:
-            return picture.read()
+    if svg_text not in ("text", "outlines"):
+        raise ValueError(f"svg_text: {svg_text!r} is not one of text, outlines")
+    # The library records the picture once, as a metafile handle; the render
+    # API writes every format from it, as it does for the tool.
+    params.lOutput = CBO_HANDLE  # noqa: F405
+    result = params.call()
+    if not result.ok:
+        raise params.refusal(result.code)
+    handle, frame = result.record.hMF, (result.record.xExt, result.record.yExt)
+    try:
+        return render(handle, frame, format=format, dpi=options.get("dpi"), dpi_y=options.get("dpi_y"),
+                      transparent=params.crBack == _TRANSPARENT, svg_text=svg_text,
+                      plain=options.get("plain", False))  # fmt: skip
+    finally:
+        delete_metafile(handle)

@@ -123,6 +123,36 @@ assert ctypes.sizeof(ZEPEXPLANATION) == 180 and ZEPEXPLANATION.achText.offset ==
 assert ctypes.sizeof(BARCODEPARAMS) == 564 and BARCODEPARAMS.fTop.offset == 560
 assert ctypes.sizeof(METAFILEPICT) == 16
 
+# The platform layer's render API (zepgdi_render.h).
+ZEP_RENDER_SVG = 1
+ZEP_RENDER_PDF = 2
+ZEP_RENDER_EPS = 3
+ZEP_RENDER_PNG = 4
+ZEP_RENDER_WMF = 5
+ZEP_RENDER_TRANSPARENT = 0x0001
+ZEP_RENDER_SVG_OUTLINES = 0x0002
+ZEP_RENDER_WMF_PLAIN = 0x0004
+ZEP_RENDER_OK = 0
+RENDER_ERRORS = {
+    1: "a bad argument",
+    2: "not a metafile",
+    3: "the picture has more pixels or pages than can be made",
+    4: "memory ran out",
+    5: "the bytes could not be written",
+}
+
+
+class ZepRenderOptions(ctypes.Structure):
+    _fields_ = [
+        ("format", ctypes.c_int32),
+        ("dpiX", ctypes.c_int32),
+        ("dpiY", ctypes.c_int32),
+        ("xExt", ctypes.c_int32),
+        ("yExt", ctypes.c_int32),
+        ("flags", ctypes.c_uint32),
+    ]
+
+
 LIBRARY_NAME = "libzepcbr32.so.1"
 PLATFORM_NAME = "libzepgdi.so.1"
 

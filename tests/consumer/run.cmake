@@ -68,5 +68,5 @@ endif()
 # import zepcbr32 from the installed tree.
 if(PYTHON AND PYTHON_DIR)
   run_clean(PYTHONPATH=${prefix}/${PYTHON_DIR} PYTHONDONTWRITEBYTECODE=1 ${PYTHON} -c
-            "import zepcbr32, sys; sys.exit(zepcbr32.codabar('A1234B')[:4] != bytes.fromhex('d7cdc69a'))")
+            "import zepcbr32, sys; sys.exit(zepcbr32.codabar('A1234B')[:4] != bytes.fromhex('d7cdc69a') or zepcbr32.codabar('A1234B', format='png')[1:4] != b'PNG')")
 endif()

@@ -4,6 +4,8 @@ import ctypes
 import os
 import struct
 import subprocess
+import zlib
+from xml.etree import ElementTree
 
 import pytest
 
@@ -69,6 +71,76 @@ def test_plain_is_the_placeable_file_without_its_header():
     assert placeable[22:] == plain
 
 
+def test_every_format_is_offered():
+    assert set(zepcbr32.FORMATS) == {"wmf", "svg", "pdf", "eps", "png"}
+
+
+def png_chunks(data):
+    """{chunk type: data} of a PNG, after checking its signature and CRCs."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    chunks, at = {}, 8
+    while at < len(data):
+        (length,) = struct.unpack_from(">I", data, at)
+        kind = data[at + 4 : at + 8]
+        body = data[at + 8 : at + 8 + length]
+        assert zlib.crc32(kind + body) == struct.unpack_from(">I", data, at + 8 + length)[0]
+        chunks[kind] = body
+        at += 12 + length
+    assert b"IEND" in chunks
+    return chunks
+
+
+@pytest.mark.parametrize("dpi", [None, 150, 600])
+def test_png_has_the_frames_pixels_at_its_resolution(dpi):
+    options = {} if dpi is None else {"dpi": dpi}
+    record, _ = handle_picture("A40156B", format="png", **options)
+    chunks = png_chunks(zepcbr32.codabar("A40156B", format="png", **options))
+    width, height = struct.unpack_from(">II", chunks[b"IHDR"])
+    resolution = 300 if dpi is None else dpi
+    # The frame in inches (2540 per inch) times the resolution, to a pixel.
+    assert abs(width - record.xExt * resolution / 2540) <= 1
+    assert abs(height - record.yExt * resolution / 2540) <= 1
+    # pHYs holds pixels per metre, unit 1.
+    per_metre = struct.unpack_from(">IIB", chunks[b"pHYs"])
+    assert per_metre == (round(resolution / 0.0254),) * 2 + (1,)
+
+
+def test_svg_is_well_formed_in_the_frames_units():
+    record, _ = handle_picture("A40156B", caption="Card")
+    data = zepcbr32.codabar("A40156B", format="svg", caption="Card")
+    root = ElementTree.fromstring(data)
+    assert root.tag == "{http://www.w3.org/2000/svg}svg"
+    assert root.get("viewBox").split() == ["0", "0", str(record.xExt), str(record.yExt)]
+    assert root.get("width") == f"{record.xExt / 100:g}mm"
+    texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
+    assert "Card" in texts
+    outlined = zepcbr32.codabar("A40156B", format="svg", caption="Card", svg_text="outlines")
+    assert b"<text" not in outlined and b"<text" in data
+    ElementTree.fromstring(outlined)
+
+
+@pytest.mark.parametrize("fmt,head,tail", [
+    ("pdf", b"%PDF-", b"%%EOF"),
+    ("eps", b"%!PS-Adobe-3.0 EPSF-3.0", b"%%EOF"),
+])  # fmt: skip
+def test_documents_open_and_close_as_their_format_says(fmt, head, tail):
+    data = zepcbr32.codabar("A40156B", format=fmt)
+    assert data.startswith(head)
+    assert data.rstrip().endswith(tail)
+    # Equal requests give equal bytes: no date inside.
+    assert zepcbr32.codabar("A40156B", format=fmt) == data
+
+
+def test_transparent_background_leaves_the_paper_out():
+    white = png_chunks(zepcbr32.codabar("A1B", format="png"))
+    clear = png_chunks(zepcbr32.codabar("A1B", format="png", background="transparent"))
+    # A transparent PNG carries alpha: a tRNS chunk or an alpha colour type.
+    assert b"tRNS" in clear or clear[b"IHDR"][9] in (4, 6)
+    assert b"tRNS" not in white and white[b"IHDR"][9] not in (4, 6)
+    svg = zepcbr32.codabar("A1B", format="svg", background="transparent")
+    assert b'fill="#ffffff"' not in svg
+
+
 @pytest.mark.parametrize("fmt", ["gif", "WMF ", ""])
 def test_unknown_formats_are_refused(fmt):
     with pytest.raises(ValueError, match="format"):
@@ -80,6 +152,8 @@ def test_plain_applies_to_wmf_only():
         if fmt != "wmf":
             with pytest.raises(ValueError, match="plain"):
                 zepcbr32.codabar("A1B", format=fmt, plain=True)
+    with pytest.raises(ValueError, match="svg_text"):
+        zepcbr32.codabar("A1B", format="svg", svg_text="paths")
 
 
 # ---- Options: each keyword lands in its field, in the tool's units --------
@@ -324,13 +398,22 @@ TOOL_ROWS = [
      dict(height=1200, reduce=10, no_text=True, caption_below=True, caption="x")),
     (["--height", "0.5in", "--narrow", "13mil", "-c", "Ünï €"],
      dict(height="0.5in", narrow="13mil", caption="Ünï €")),
+    (["-f", "svg", "-q", "-c", "City Library", "--bold"],
+     dict(format="svg", quiet_zone=True, caption="City Library", bold=True)),
+    (["-f", "png"], dict(format="png")),
+    (["-f", "png", "--dpi", "600", "--background", "transparent", "-c", "x"],
+     dict(format="png", dpi=600, background="transparent", caption="x")),
+    (["-f", "png", "--no-snap", "--dpi-y", "150", "--orient", "1"],
+     dict(format="png", no_snap=True, dpi_y=150, orient=1)),
+    (["-f", "pdf", "-qb", "--italic"], dict(format="pdf", quiet_zone=True, bearer=True, italic=True)),
+    (["-f", "eps", "--text-colour", "#336699"], dict(format="eps", text_colour="#336699")),
 ]  # fmt: skip
 
 
 @pytest.mark.skipif(not TOOL, reason="ZEPCBR32_CODABAR names no codabar tool")
 @pytest.mark.parametrize("arguments,options", TOOL_ROWS)
 def test_bytes_equal_the_tools(tmp_path, arguments, options):
-    out = tmp_path / "tool.wmf"
+    out = tmp_path / f"tool.{options.get('format', 'wmf')}"
     subprocess.run([TOOL, *arguments, "-o", str(out), "A40156B"], check=True)
     assert zepcbr32.codabar("A40156B", **options) == out.read_bytes()
 
