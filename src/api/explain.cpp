@@ -20,7 +20,7 @@ void describeByte(int32_t byte, char (&out)[16]) {
     std::snprintf(out, sizeof out, "'%c'", static_cast<char>(byte));
 }
 
-// The field's own 32 bits, when the check read less (the low 16 bits).
+// The field's own 32 bits.
 int32_t rawField(const BARCODEPARAMS& params, int32_t offset) {
   int32_t raw = 0;
   std::memcpy(&raw, reinterpret_cast<const unsigned char*>(&params) + offset, sizeof raw);
@@ -28,22 +28,25 @@ int32_t rawField(const BARCODEPARAMS& params, int32_t offset) {
 }
 
 void describeRange(const BARCODEPARAMS& params, const ZEPEXPLANATION& x, Text& text) {
-  char read[48] = "";
-  if (x.lField >= 0 && rawField(params, x.lField) != x.lValue &&
-      low16(rawField(params, x.lField)) == x.lValue)
-    std::snprintf(read, sizeof read, " (%d in its low 16 bits)", x.lValue);
-  const int32_t shown = x.lField >= 0 && read[0] != '\0' ? rawField(params, x.lField) : x.lValue;
-  if (x.lCode == CBE_TOOWIDE)
+  if (x.lCode == CBE_TOOWIDE) {
     std::snprintf(text, sizeof text,
                   "the %s would be %d (0.01 mm), more than the %d a metafile holds", x.achField,
                   x.lValue, x.lMax);
-  else if (x.lCode == CBE_RESOLUTION)
+    return;
+  }
+  if (x.lCode == CBE_RESOLUTION) {
     std::snprintf(text, sizeof text, "device snapping at %s %d dpi: it needs %d dpi or more%s",
                   x.achField, x.lValue, x.lMin,
                   std::strcmp(x.achField, "lDpiY") == 0 ? " (lDpiY in orientations 1 and 3)" : "");
-  else
-    std::snprintf(text, sizeof text, "%s %d%s is outside %d to %d", x.achField, shown, read, x.lMin,
-                  x.lMax);
+    return;
+  }
+  // A refused value is the field itself or, for the fields that count
+  // through their low 16 bits, those bits.
+  const int32_t raw = rawField(params, x.lField);
+  char bits[40] = "";
+  if (raw != x.lValue) std::snprintf(bits, sizeof bits, " (%d in its low 16 bits)", x.lValue);
+  std::snprintf(text, sizeof text, "%s %d%s is outside %d to %d", x.achField, raw, bits, x.lMin,
+                x.lMax);
 }
 
 void describeMessage(const ZEPEXPLANATION& x, Text& text) {
