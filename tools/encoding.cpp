@@ -1,8 +1,8 @@
 // The conversion runs through iconv in two steps: the input encoding to
 // UTF-32, which finds malformed input and counts characters, then UTF-32 to
 // Windows-1252, which finds the characters that code page lacks.  The
-// Windows build passes the bytes unchanged: there the command line arrives
-// in the system's ANSI code page already.
+// Windows build converts with the system's own tables from its ANSI code
+// page, in which the command line arrives (unchanged where that is 1252).
 #include "encoding.h"
 
 #include <cerrno>
@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <langinfo.h>
 #endif
@@ -29,23 +31,66 @@ bool isCp1252(const std::string& name) {
 
 #ifdef _WIN32
 
-struct TextConverter::State {};
+// The code page the text comes in; Windows converts with its own tables.
+struct TextConverter::State {
+  UINT codePage = CP_ACP;
+};
 
 bool TextConverter::open(const std::string& encoding, std::unique_ptr<TextConverter>* converter,
                          std::string* error) {
-  if (!encoding.empty() && !isCp1252(encoding)) {
-    *error = "--input-encoding: this build takes only cp1252, the system's code page";
-    return false;
+  std::unique_ptr<TextConverter> made(new TextConverter());
+  made->name_ = encoding.empty() ? "the system's code page" : encoding;
+  std::string n;
+  for (char c : encoding)
+    if (c != '-' && c != '_') n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const bool ansi1252 = encoding.empty() && GetACP() == 1252;
+  if (!isCp1252(encoding) && !ansi1252) {
+    made->state_ = std::make_unique<State>();
+    if (n == "utf8") {
+      made->state_->codePage = CP_UTF8;
+    } else if (!encoding.empty()) {
+      *error = "--input-encoding: this build takes only utf-8 and cp1252";
+      return false;
+    }
   }
-  converter->reset(new TextConverter());
-  (*converter)->name_ = "cp1252";
+  *converter = std::move(made);
   return true;
 }
 
 TextConverter::~TextConverter() = default;
 
-bool TextConverter::toCp1252(const std::string& text, std::string* out, std::string*) const {
-  *out = text;
+bool TextConverter::toCp1252(const std::string& text, std::string* out, std::string* error) const {
+  if (!state_ || text.empty()) {
+    *out = text;
+    return true;
+  }
+  const int size = static_cast<int>(text.size());
+  std::vector<wchar_t> wide(text.size());
+  const int count = MultiByteToWideChar(state_->codePage, MB_ERR_INVALID_CHARS, text.data(), size,
+                                        wide.data(), size);
+  if (count <= 0) {
+    *error = "the text is not " + name_ +
+             " text (--input-encoding names the encoding of the input; cp1252 passes bytes as "
+             "they are)";
+    return false;
+  }
+  out->assign(static_cast<size_t>(count) * 2, '\0');
+  for (int i = 0; i < count; ++i) {
+    BOOL lost = FALSE;
+    char byte[2];
+    if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &wide[static_cast<size_t>(i)], 1, byte, 2,
+                            nullptr, &lost) != 1 ||
+        lost) {
+      char unicode[16];
+      std::snprintf(unicode, sizeof unicode, "U+%04X",
+                    static_cast<unsigned>(wide[static_cast<size_t>(i)]));
+      *error = std::string("(") + unicode + ") at position " + std::to_string(i + 1) +
+               " has no Windows-1252 form, the character set of the record";
+      return false;
+    }
+    (*out)[static_cast<size_t>(i)] = byte[0];
+  }
+  out->resize(static_cast<size_t>(count));
   return true;
 }
 
