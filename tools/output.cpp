@@ -157,7 +157,9 @@ bool looksComplete(Format format, const std::string& path) {
     unsigned char head[32] = {};
     in.seekg(0);
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    const size_t at = in.gcount() >= 4 && head[0] == 0xD7 && head[1] == 0xCD ? 22 : 0;
+    const size_t at = in.gcount() >= 4 && head[0] == 0xD7 && head[1] == 0xCD
+                          ? size_t{ZEP_PLACEABLE_HEADER_SIZE}
+                          : 0;
     if (in.gcount() < static_cast<std::streamsize>(at + 10)) return false;
     const uint32_t words = head[at + 6] | head[at + 7] << 8 | head[at + 8] << 16 |
                            static_cast<uint32_t>(head[at + 9]) << 24;
