@@ -360,10 +360,16 @@ int runBatch(const Options& o, const TextConverter& converter) {
     for (const Job& job : jobs) labels.push_back({job.line->number, job.picture});
     const SheetResult sheet = writeSheet(o, labels);
     for (const auto& [line, why] : sheet.failures) reporter.failed(line, why);
-    for (size_t i = 0; i < sheet.placed; ++i) reporter.succeeded(sheet.path, false);
-    if (!sheet.error.empty()) reporter.error(sheet.error);
-    if (sheet.ok && o.verbose) std::printf("%s\n", sheet.path.c_str());
-    return std::max(reporter.finish("labels", batch.skipped), sheet.ok ? 0 : 1);
+    if (sheet.ok) {
+      for (size_t i = 0; i < sheet.placed; ++i) reporter.succeeded(sheet.path, false);
+      if (o.verbose) std::printf("%s\n", sheet.path.c_str());
+    } else {
+      reporter.error(sheet.error);
+    }
+    const std::string what = "labels on " + std::to_string(sheet.ok ? sheet.pages : 0) +
+                             " PDF page" + (sheet.pages == 1 ? "" : "s");
+    const int status = reporter.finish(what.c_str(), batch.skipped);
+    return sheet.ok ? status : 1;
   }
   std::map<std::string, std::string> folderErrors;  // folder -> why it cannot be made
   std::set<std::string> folders;

@@ -339,6 +339,14 @@ bool checkTemplate(const std::string& text, std::string* error) {
 
 // The sheet must leave room for its cells.
 bool checkSheet(Options& o, std::string* error) {
+  if (o.batch.empty()) {
+    *error = "--sheet lays out the labels of a --batch FILE";
+    return false;
+  }
+  if (o.output == "-") {
+    *error = "--sheet writes a PDF file; -o - (standard output) is not one";
+    return false;
+  }
   if (!o.formatGiven && o.output.empty()) o.format = Format::Pdf;
   if (o.format != Format::Pdf) {
     *error = std::string("--sheet lays labels on the pages of a PDF; this output is ") +

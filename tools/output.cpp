@@ -26,14 +26,10 @@ namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
 
-std::string temporaryName(const std::string& folder) {
-  char name[64];
-  std::snprintf(name, sizeof name, ".codabar-%08lx-%08x.tmp", processId(), temporaryCounter++);
-  return folder + name;
-}
-
+#ifdef _WIN32
 // The longest file name the record's achFile takes, its terminator aside.
 constexpr size_t kMaxRecordName = sizeof(BARCODEPARAMS::achFile) - 1;
+#endif
 
 // Results of renderPicture beyond the library's codes.
 constexpr int kDeviceFailed = -1;  // the picture could not be made; detail says why
@@ -133,18 +129,6 @@ bool copyToStdout(const std::string& path, std::string* error) {
   return true;
 }
 
-// Why no file could be made in folder.
-std::string folderProblem(const std::string& folder) {
-  const std::string where = folder.empty() ? "." : folder;
-  // A trailing separator would make a regular file look missing.
-  std::filesystem::path bare = where;
-  if (bare.has_parent_path() && !bare.has_filename()) bare = bare.parent_path();
-  std::error_code ec;
-  if (!std::filesystem::exists(bare, ec)) return "the folder '" + where + "' does not exist";
-  if (!std::filesystem::is_directory(bare, ec)) return "'" + where + "' is not a folder";
-  return "the folder '" + where + "' is not writable, or the disk is full";
-}
-
 // True when the file ends the way a complete file of its format ends.  A
 // write error at the very end (the last buffer flushed at close) can go
 // unreported by the writer, so the tool looks before it renames.
@@ -189,6 +173,23 @@ std::string messageOf(const BARCODEPARAMS& record) {
 
 }  // namespace
 
+std::string temporaryName(const std::string& folder) {
+  char name[64];
+  std::snprintf(name, sizeof name, ".codabar-%08lx-%08x.tmp", processId(), temporaryCounter++);
+  return folder + name;
+}
+
+std::string folderProblem(const std::string& folder) {
+  const std::string where = folder.empty() ? "." : folder;
+  // A trailing separator would make a regular file look missing.
+  std::filesystem::path bare = where;
+  if (bare.has_parent_path() && !bare.has_filename()) bare = bare.parent_path();
+  std::error_code ec;
+  if (!std::filesystem::exists(bare, ec)) return "the folder '" + where + "' does not exist";
+  if (!std::filesystem::is_directory(bare, ec)) return "'" + where + "' is not a folder";
+  return "the folder '" + where + "' is not writable, or the disk is full";
+}
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of(
 #ifdef _WIN32
@@ -226,8 +227,10 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
   const std::string temporary = temporaryName(folder);
   const std::string shown = toStdout ? "standard output" : path;
   const std::string prefix = messageOf(record) + ": cannot write '" + shown + "': ";
+#ifdef _WIN32
   // The library records a metafile under the temporary name, which must fit
   // its record; the limit falls on the folder, which the two names share.
+  // (The native build renders the file itself and has no such limit.)
   if (format == Format::Wmf && temporary.size() > kMaxRecordName) {
     result.error = prefix + "WMF output takes a folder name of at most " +
                    std::to_string(kMaxRecordName - (temporary.size() - folder.size())) +
@@ -237,6 +240,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
                    std::to_string(folder.size());
     return result;
   }
+#endif
   const TemporaryGuard guard(temporary);
 
   std::string detail;

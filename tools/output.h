@@ -23,6 +23,13 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
 // The file name for a message: its bytes made safe for any file system.
 std::string safeName(const std::string& message);
 
+// A fresh temporary file name in folder (which ends in a separator or is
+// empty): .codabar-PPPPPPPP-NNNNNNNN.tmp, 30 bytes.
+std::string temporaryName(const std::string& folder);
+
+// Why no file could be made in folder.
+std::string folderProblem(const std::string& folder);
+
 // The folder part of a path, "" for the current folder; keeps the separator.
 std::string folderOf(const std::string& path);
 

@@ -1,12 +1,132 @@
-// Label sheets through the platform's sheet renderer.
+// Label sheets.  The tool records every label as a metafile, lays the
+// labels out in cells (reading order, each at its true size in the middle
+// of its cell) and hands the pages to the platform's sheet renderer, which
+// writes the PDF.  The file goes to a temporary name first and is renamed
+// over the target once complete.
 #include "sheet.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output.h"
+#include "platform.h"
+#include "safety.h"
+
+#ifdef CODABAR_DEVICES
+#include <cmath>
+
+#include "zepgdi_render.h"
+#endif
 
 namespace codabar {
 
-SheetResult writeSheet(const Options&, const std::vector<SheetLabel>&) {
+#ifdef CODABAR_DEVICES
+
+namespace {
+
+std::string mm(double hundredths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", hundredths / 100.0);
+  return text;
+}
+
+// One label on its page, in 0.01 mm from the page's top left corner.
+struct Placed {
+  size_t page = 0;
+  double x = 0, y = 0;
+  HMETAFILE metafile = 0;
+  int32_t width = 0, height = 0;
+};
+
+}  // namespace
+
+SheetResult writeSheet(const Options& o, const std::vector<SheetLabel>& labels) {
   SheetResult result;
-  result.error = "label sheets are not available yet";
+  result.path = o.output.empty() ? "labels.pdf" : o.output;
+  const double cellW =
+      (o.paperWidth - 2.0 * o.margins - (o.sheetColumns - 1.0) * o.gap) / o.sheetColumns;
+  const double cellH =
+      (o.paperHeight - 2.0 * o.margins - (o.sheetRows - 1.0) * o.gap) / o.sheetRows;
+  const size_t perPage = static_cast<size_t>(o.sheetColumns) * static_cast<size_t>(o.sheetRows);
+
+  std::vector<Placed> placed;
+  for (const SheetLabel& label : labels) {
+    BARCODEPARAMS record = makeRecord(o, label.picture, Format::Pdf);
+    record.lOutput = CBO_HANDLE;
+    METAFILEPICT picture{};
+    const int code = ZEPCODABAR(&record, &picture);
+    if (code != CBE_OK) {
+      result.failures.emplace_back(label.line, explainCode(code, record, result.path));
+      continue;
+    }
+    if (picture.xExt > cellW || picture.yExt > cellH) {
+      DeleteMetaFile(picture.hMF);
+      result.failures.emplace_back(
+          label.line, quoted(label.picture.message) + ": the label is " + mm(picture.xExt) + " x " +
+                          mm(picture.yExt) + " mm, larger than the cell of " + mm(cellW) + " x " +
+                          mm(cellH) +
+                          " mm: use fewer --sheet columns or rows, smaller --margins or --gap, "
+                          "or a smaller label");
+      continue;
+    }
+    const size_t k = placed.size(), onPage = k % perPage;
+    const size_t col = onPage % static_cast<size_t>(o.sheetColumns);
+    const size_t row = onPage / static_cast<size_t>(o.sheetColumns);
+    Placed p;
+    p.page = k / perPage;
+    p.x = o.margins + static_cast<double>(col) * (cellW + o.gap) + (cellW - picture.xExt) / 2;
+    p.y = o.margins + static_cast<double>(row) * (cellH + o.gap) + (cellH - picture.yExt) / 2;
+    p.metafile = picture.hMF;
+    p.width = picture.xExt;
+    p.height = picture.yExt;
+    placed.push_back(p);
+  }
+  if (placed.empty()) {
+    result.error = "no label to lay out: '" + result.path + "' is not written";
+    return result;
+  }
+  result.pages = (placed.size() + perPage - 1) / perPage;
+
+  std::vector<ZepSheetItem> items;
+  for (const Placed& p : placed)
+    items.push_back({p.metafile, p.width, p.height, static_cast<int32_t>(std::lround(p.x)),
+                     static_cast<int32_t>(std::lround(p.y))});
+  ZepSheetOptions sheet{};
+  sheet.pageWidth = o.paperWidth;
+  sheet.pageHeight = o.paperHeight;
+  sheet.perPage = static_cast<int32_t>(perPage);
+  const std::string temporary = temporaryName(folderOf(result.path));
+  int rendered = ZEP_RENDER_EWRITE;
+  {
+    const TemporaryGuard guard(temporary);
+    rendered = ZepRenderSheetToFile(items.data(), items.size(), &sheet, temporary.c_str());
+    for (const Placed& p : placed) DeleteMetaFile(p.metafile);
+    std::string failure;
+    if (rendered == ZEP_RENDER_OK) failure = replaceFile(temporary, result.path);
+    if (rendered != ZEP_RENDER_OK || !failure.empty()) {
+      removeFile(temporary);
+      result.error = "cannot write '" + result.path + "': " +
+                     (rendered == ZEP_RENDER_OK          ? failure
+                      : rendered == ZEP_RENDER_ETOOLARGE ? std::string("too many pages")
+                      : rendered == ZEP_RENDER_ENOMEM    ? std::string("out of memory")
+                                                         : folderProblem(folderOf(result.path)));
+      return result;
+    }
+  }
+  result.placed = placed.size();
+  result.ok = true;
   return result;
 }
+
+#else
+
+// The Windows build draws no PDF; the command line refuses --sheet there.
+SheetResult writeSheet(const Options&, const std::vector<SheetLabel>&) {
+  SheetResult result;
+  result.error = "label sheets need the native build's PDF device";
+  return result;
+}
+
+#endif
 
 }  // namespace codabar

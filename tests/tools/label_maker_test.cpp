@@ -523,27 +523,20 @@ TEST(Safety, ABrokenPipeLeavesNoTemporaryFile) {
   EXPECT_TRUE(listFolder(dir.path()).empty());
 }
 
-// The library takes file names of 259 bytes; the temporary metafile's name,
-// .codabar-XXXXXXXX-XXXXXXXX.tmp, is 30 bytes long, so its folder may have
-// 229.  The message gives that figure, and 229 works.
-TEST(Safety, TheNameLimitStatedIsTheRealOne) {
-  for (const size_t length : {size_t{229}, size_t{230}}) {
-    SCOPED_TRACE(length);
-    TempDir dir;
-    // A relative folder of exactly length bytes, its trailing slash included.
-    std::string folder;
-    while (folder.size() + 101 < length) folder += std::string(99, 'd') + "/";
-    folder += std::string(length - folder.size() - 1, 'e') + "/";
-    ASSERT_EQ(folder.size(), length);
-    std::filesystem::create_directories(dir.path() / folder);
-    const ToolRun run = runTool({"-o", folder + "card.wmf", "A1B"}, dir.path().string());
-    if (length == 229) {
-      EXPECT_EQ(run.status, 0) << run.err;
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(contains(run.err, "takes a folder name of at most 229 bytes")) << run.err;
-      EXPECT_TRUE(contains(run.err, "this one has 230")) << run.err;
-    }
+// The native tool renders every file itself, so the library's 259-byte file
+// names limit nothing: an output folder of 300 bytes works.  (codabar.exe,
+// whose library writes the metafile, states the real limit: its Wine check.)
+TEST(Safety, LongFoldersWorkNatively) {
+  TempDir dir;
+  std::string folder;
+  while (folder.size() < 300) folder += std::string(99, 'd') + "/";
+  std::filesystem::create_directories(dir.path() / folder);
+  for (const char* format : {"wmf", "svg", "png"}) {
+    SCOPED_TRACE(format);
+    const std::string name = folder + "card." + format;
+    const ToolRun run = runTool({"-o", name, "A1B"}, dir.path().string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / name));
   }
 }
 

@@ -1,0 +1,197 @@
+// Label sheets, run as a process: a batch laid on the pages of one PDF, as
+// many pages as the labels need, each label at its true size in reading
+// order, centred in its cell, and every label of a page scanning when the
+// page is rendered at 300 dpi by an outside renderer (pdftoppm) and read by
+// an outside decoder (zbarimg).
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace zeptest {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The columns of a PNG that hold dark pixels within a rectangle, as the
+// first and one past the last; {0, 0} when none.
+struct Ink {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool any() const { return right > left; }
+};
+
+Ink inkIn(cairo_surface_t* image, int x0, int y0, int x1, int y1) {
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  Ink ink{x1, x0, y1, y0};
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = x0; x < x1; ++x) {
+      if ((row[x] & 0xFF) < 0x80) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x + 1);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y + 1);
+      }
+    }
+  }
+  if (ink.right <= ink.left) return {};
+  return ink;
+}
+
+// What zbarimg reads in a part of the page, saved as a PNG of its own.
+std::string decodeCell(cairo_surface_t* page, int x0, int y0, int x1, int y1, const TempDir& dir) {
+  cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
+  cairo_t* cr = cairo_create(cell);
+  cairo_set_source_surface(cr, page, -x0, -y0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const std::string png = dir.file("cell.png"), text = dir.file("cell.txt");
+  cairo_surface_write_to_png(cell, png.c_str());
+  cairo_surface_destroy(cell);
+  const std::string command =
+      std::string(ZBARIMG) + " --quiet --raw " + png + " > " + text + " 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return "";
+  std::string read = readText(text);
+  while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.pop_back();
+  return read;
+}
+
+// Pixels at 300 dpi from 0.01 mm.
+double px(double hundredths) { return hundredths * 300.0 / 2540.0; }
+
+TEST(Sheet, FiftyLabelsOnThreeBySevenPages) {
+  if (std::string(ZBARIMG).empty() || std::string(PDFTOPPM).empty())
+    GTEST_SKIP() << "zbarimg or pdftoppm is not installed";
+  TempDir dir;
+  std::string list;
+  std::vector<std::string> messages;
+  for (int n = 1; n <= 50; ++n) {
+    messages.push_back("A" + std::to_string(1000 + n) + "B");
+    list += messages.back() + "\n";
+  }
+  writeText(dir.file("cards.txt"), list);
+  const ToolRun run = runTool({"--batch", "cards.txt", "--sheet", "3x7", "--paper", "a4",
+                               "--margins", "10mm", "--gap", "2mm", "-o", "labels.pdf"},
+                              dir.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "50 of 50")) << run.err;
+
+  // Three pages: 21 + 21 + 8 labels.
+  ASSERT_EQ(std::system((std::string(PDFTOPPM) + " -r 300 -png " + dir.file("labels.pdf") + " " +
+                         dir.file("page"))
+                            .c_str()),
+            0);
+  std::vector<std::string> pages;
+  for (const std::string& name : listFolder(dir.path()))
+    if (name.rfind("page", 0) == 0) pages.push_back(name);
+  ASSERT_EQ(pages.size(), 3u);
+
+  // The cells of A4 with 10 mm margins and 2 mm gaps, in 0.01 mm:
+  // (21000 - 2000 - 2 x 200) / 3 = 6200 wide, (29700 - 2000 - 6 x 200) / 7
+  // = 3785.7 high.
+  const double cellW = 6200, cellH = 26500.0 / 7;
+  cairo_surface_t* page = cairo_image_surface_create_from_png(dir.file(pages[0]).c_str());
+  ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+  // 210 x 297 mm at 300 dpi are 2480.3 x 3507.9 pixels; the renderer
+  // rounds up or to the nearest.
+  EXPECT_NEAR(cairo_image_surface_get_width(page), 2480, 1);
+  EXPECT_NEAR(cairo_image_surface_get_height(page), 3508, 1);
+  cairo_surface_flush(page);
+
+  // The same label alone, as a PNG at 300 dpi: its ink, relative to its
+  // frame, is what each cell must show around the cell's centre.
+  ASSERT_EQ(runTool({"--no-snap", "-o", "one.png", messages[0]}, dir.path().string()).status, 0);
+  cairo_surface_t* one = cairo_image_surface_create_from_png(dir.file("one.png").c_str());
+  const int oneW = cairo_image_surface_get_width(one), oneH = cairo_image_surface_get_height(one);
+  const Ink oneInk = inkIn(one, 0, 0, oneW, oneH);
+  cairo_surface_destroy(one);
+  ASSERT_TRUE(oneInk.any());
+
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const size_t index = static_cast<size_t>(row * 3 + col);
+      SCOPED_TRACE("cell " + std::to_string(index + 1));
+      const double x0 = 1000 + col * (cellW + 200), y0 = 1000 + row * (cellH + 200);
+      const int cx0 = static_cast<int>(px(x0)), cy0 = static_cast<int>(px(y0));
+      const int cx1 = static_cast<int>(px(x0 + cellW)), cy1 = static_cast<int>(px(y0 + cellH));
+      // Reading order: the n-th label in the n-th cell.
+      EXPECT_EQ(decodeCell(page, cx0, cy0, cx1, cy1, dir), messages[index]);
+      // True size, centred: the ink as wide and high as the label's own,
+      // offset from the cell's centre as the label's ink is from its frame's.
+      const Ink ink = inkIn(page, cx0, cy0, cx1, cy1);
+      ASSERT_TRUE(ink.any());
+      EXPECT_NEAR(ink.right - ink.left, oneInk.right - oneInk.left, 2);
+      EXPECT_NEAR(ink.bottom - ink.top, oneInk.bottom - oneInk.top, 2);
+      const double frameLeft = px(x0 + cellW / 2) - oneW / 2.0;
+      const double frameTop = px(y0 + cellH / 2) - oneH / 2.0;
+      EXPECT_NEAR(ink.left, frameLeft + oneInk.left, 2);
+      EXPECT_NEAR(ink.top, frameTop + oneInk.top, 2);
+    }
+  }
+  cairo_surface_destroy(page);
+
+  // The last page holds labels 43 to 50 in its first eight cells, nothing
+  // in the ninth.
+  cairo_surface_t* last = cairo_image_surface_create_from_png(dir.file(pages[2]).c_str());
+  cairo_surface_flush(last);
+  const auto cellBox = [&](int index, int* box) {
+    const double x0 = 1000 + (index % 3) * (cellW + 200), y0 = 1000 + (index / 3) * (cellH + 200);
+    box[0] = static_cast<int>(px(x0));
+    box[1] = static_cast<int>(px(y0));
+    box[2] = static_cast<int>(px(x0 + cellW));
+    box[3] = static_cast<int>(px(y0 + cellH));
+  };
+  int box[4];
+  cellBox(7, box);
+  EXPECT_EQ(decodeCell(last, box[0], box[1], box[2], box[3], dir), messages[49]);
+  cellBox(8, box);
+  EXPECT_FALSE(inkIn(last, box[0], box[1], box[2], box[3]).any());
+  cairo_surface_destroy(last);
+}
+
+TEST(Sheet, UsageAndLabelsThatDoNotFit) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+    const char* why;
+  } const cases[] = {
+      {{"--sheet", "3", "--batch", "-"}, 2, "is not COLSxROWS", "no rows"},
+      {{"--sheet", "0x7", "--batch", "-"}, 2, "is not COLSxROWS", "no columns"},
+      {{"--sheet", "3x7", "--paper", "a5", "--batch", "-"},
+       2,
+       "is not a4, letter or WIDTHxHEIGHT",
+       "an unknown paper"},
+      {{"--sheet", "3x7", "-o", "x.png", "--batch", "-"}, 2, "on the pages of a PDF", "not a PDF"},
+      {{"--sheet", "3x7", "A1B"}, 2, "lays out the labels of a --batch FILE", "no batch"},
+      {{"--sheet", "3x7", "-o", "-", "--batch", "-"}, 2, "is not one", "standard output"},
+      {{"--sheet", "3x7", "--margins", "110mm", "--batch", "-"},
+       2,
+       "leave no room",
+       "margins wider than the paper"},
+      // Cells of 100 / 10 = 10 mm: the label of 3 characters is wider.
+      {{"--sheet", "10x1", "--paper", "120mmx50mm", "-o", "s.pdf", "--batch", "-"},
+       1,
+       "larger than the cell",
+       "a label too large for its cell"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    const ToolRun run = runTool(row.args, dir.path().string(), "A1B\n");
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(contains(run.err, row.says)) << run.err;
+    EXPECT_TRUE(listFolder(dir.path()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace zeptest
