@@ -67,22 +67,26 @@ std::string manPage() {
   out << ".TH CODABAR 1 \"\" \"" << roff(versionText().substr(0, versionText().find(" (")))
       << "\" \"User Commands\"\n"
          ".SH NAME\n"
-         "codabar \\- draw Codabar bar code pictures as WMF, SVG, PDF or PNG files\n"
-         ".SH SYNOPSIS\n"
-         ".B codabar\n"
-         "[\\fIOPTIONS\\fR] \\fIMESSAGE\\fR\n"
-         ".br\n"
-         ".B codabar\n"
-         "[\\fIOPTIONS\\fR] \\fB\\-\\-batch\\fR \\fIFILE\\fR\n"
-         ".SH DESCRIPTION\n"
-         ".B codabar\n"
-         "draws the Codabar symbol of \\fIMESSAGE\\fR through the ZEPCBR32 library and writes\n"
-         "it as a Windows metafile (placeable WMF unless \\fB\\-\\-plain\\fR), an SVG or PDF\n"
-         "document or a PNG image.\n"
-         "\\fIMESSAGE\\fR starts and ends with one of A, B, C, D and has the characters\n"
-         "0\\-9 \\- $ : / . + between them, for example A40156B.\n"
-         "Lengths are in 0.01 mm, as in the library's record.\n"
-         "A file is written whole or not at all.\n"
+         "codabar \\- draw Codabar bar code pictures as metafiles, documents or images\n"
+         ".SH SYNOPSIS\n";
+  // The usage lines and the introduction of --help, which precede its first
+  // blank line.
+  std::istringstream help(usageText());
+  std::string line, intro;
+  bool first = true;
+  while (std::getline(help, line) && !line.empty()) {
+    const size_t name = line.find("codabar ");
+    if (name != std::string::npos && line.find_first_not_of(' ', first ? 6 : 0) == name) {
+      out << (first ? "" : ".br\n") << ".B codabar\n" << roff(line.substr(name + 8)) << "\n";
+      first = false;
+    } else {
+      intro += (intro.empty() ? "" : "\n") + roff(line);
+    }
+  }
+  out << ".SH DESCRIPTION\n"
+      << intro
+      << "\n.PP\nThe picture is drawn by the ZEPCBR32 library; a WMF file is placeable unless\n"
+         "\\fB\\-\\-plain\\fR is given.\nA file is written whole or not at all.\n"
          ".SH OPTIONS\n";
   for (const OptionDoc& o : optionTable()) {
     if (o.longName == nullptr) {
@@ -117,8 +121,12 @@ std::string manPage() {
 // Words a valued option completes to, by the name of its value.
 std::string valueWords(const std::string& argName) {
   if (argName == "FORMAT") {
+    // Every format the tool names and reads back as itself.
     std::string words;
-    for (Format f : {Format::Wmf, Format::Svg, Format::Pdf, Format::Png}) {
+    for (int i = 0; i < 32; ++i) {
+      const auto f = static_cast<Format>(i);
+      Format back = Format::Wmf;
+      if (!parseFormatName(formatExtension(f), &back) || back != f) continue;
       if (!words.empty()) words += ' ';
       words += formatExtension(f);
     }

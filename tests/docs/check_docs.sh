@@ -47,6 +47,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 formats=$(complete_words codabar --format "")
 [ "$(complete_words codabar --format = "")" = "$formats" ] || fail "--format= completes otherwise"
+# Every format --help names is completed.
+for format in $(grep -oE -- '--format=FORMAT +[a-z, ]+' <<<"$help" | sed 's/.*FORMAT//; s/,/ /g; s/ or / /'); do
+  grep -qxF "$format" <<<"$formats" || fail "--format does not complete $format"
+done
 [ "$(wc -l <<<"$formats")" -ge 2 ] || fail "--format completes to '$formats'"
 for format in $formats; do
   "$tool" --format "$format" -o "$scratch/picture" A1B 2>/dev/null ||
