@@ -515,8 +515,9 @@ TEST_F(Delivery, PlaceableFileIsTheHeaderThenTheMetafileUnchanged) {
     BARCODEPARAMS p = request("A1B", CBO_FILE);
     c.set(p);
     setFileName(p, folder.file("plain.wmf"));
-    METAFILEPICT picture = {};
+    METAFILEPICT picture = sentinelPicture();
     ASSERT_EQ(ZEPCODABAR(&p, &picture), CBE_OK);
+    EXPECT_EQ(picture.hMF, HMETAFILE{});
     const Bytes plain = readFileBytes(folder.file("plain.wmf"));
     ASSERT_GT(plain.size(), 18u);
     EXPECT_TRUE(readWmf(plain).valid) << readWmf(plain).listing();

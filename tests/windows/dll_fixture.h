@@ -1,13 +1,12 @@
-// The fixture of the behavioural tests under Wine: the census of what the
+// The fixture of the play-back tests under Wine: the census of what the
 // DLL makes is in place, and after each test the DLL holds nothing it has
-// not handed over.
+// not handed over.  (The delivery contract's own fixture is in
+// tests/contract.)
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "../support/records.h"
@@ -55,11 +54,6 @@ inline BARCODEPARAMS request(const std::string& message, int32_t output) {
   BARCODEPARAMS p = zeptest::validParams(message);
   p.lOutput = output;
   return p;
-}
-
-inline void setFileName(BARCODEPARAMS& p, const std::string& name) {
-  std::memset(p.achFile, 0, sizeof p.achFile);
-  std::memcpy(p.achFile, name.data(), std::min(name.size(), sizeof p.achFile));
 }
 
 }  // namespace zepwin
