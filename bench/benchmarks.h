@@ -22,5 +22,7 @@ void registerCallBenchmarks(const std::string& folder);
 void registerStageBenchmarks();
 // Handle output and the handle table from several threads at once.
 void registerThreadBenchmarks();
+// The render calls, one symbol into memory per format, on one core and on all.
+void registerRenderBenchmarks();
 
 }  // namespace zepbench

@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
   zepbench::registerCallBenchmarks(folder.path());
   zepbench::registerStageBenchmarks();
   zepbench::registerThreadBenchmarks();
+  zepbench::registerRenderBenchmarks();
   zepbench::TargetReporter reporter(isatty(STDOUT_FILENO)
                                         ? benchmark::ConsoleReporter::OO_ColorTabular
                                         : benchmark::ConsoleReporter::OO_Tabular);

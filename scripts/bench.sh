@@ -3,7 +3,8 @@
 #
 #   scripts/bench.sh [benchmark options...]   every benchmark, medians of 5 runs
 #   scripts/bench.sh --profile [calls]        callgrind instruction counts per call
-#   scripts/bench.sh --batch [count]          files per second of `codabar --batch`
+#   scripts/bench.sh --batch [count]          files per second of `codabar --batch`, beside
+#                                             `zint --batch` on the same messages
 #
 # Options after the first pass to the benchmark program, e.g.
 # --benchmark_filter=handle/ or --benchmark_repetitions=9.  BENCH_REPETITIONS
@@ -54,27 +55,66 @@ case "$mode" in
     echo "full profile: $out (callgrind_annotate, kcachegrind)"
     ;;
   batch)
-    count=${1:-10000}
+    # Ours on every core and on one, zint (Debian's zint, one process) beside
+    # it on the same messages, each writing its files to tmpfs.
+    count=${1:-3000}
     tool="$build/tools/codabar"
     [ -x "$tool" ] || { echo "the codabar tool is not built" >&2; exit 1; }
+    command -v zint >/dev/null || scripts/install-deps.sh zint
     base=/dev/shm
     [ -d "$base" ] || base=${TMPDIR:-/tmp}
     work=$(mktemp -d "$base/zepbatch-XXXXXX")
     trap 'rm -rf "$work"' EXIT
     for ((i = 0; i < count; i++)); do printf 'A%010dB\n' "$i"; done >"$work/messages.txt"
     machine
-    for format in png svg; do
-      mkdir -p "$work/$format"
+    # One timed run: the files it made per second, their mean size and the
+    # first one's picture size.
+    timed() {
+      local label=$1 folder=$2
+      shift 2
+      rm -rf "$folder" && mkdir -p "$folder"
+      local start end
       start=$(date +%s.%N)
-      dpi=()
-      [ "$format" = png ] && dpi=(--dpi 300)
-      "$tool" --batch "$work/messages.txt" --jobs "$(nproc)" --format "$format" "${dpi[@]}" \
-        --output "$work/$format/{n}.$format" >/dev/null
+      "$@" >/dev/null 2>&1
       end=$(date +%s.%N)
-      made=$(find "$work/$format" -type f | wc -l)
-      awk -v n="$made" -v s="$start" -v e="$end" -v f="$format" \
-        'BEGIN { printf "%s: %d files in %.2f s, %.0f files per second\n", f, n, e - s, n / (e - s) }'
-      rm -rf "$work/$format"
-    done
+      local made bytes first pixels=""
+      made=$(find "$folder" -type f | wc -l)
+      bytes=$(find "$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+      first=$(find "$folder" -type f | sort | head -n 1)
+      case "$first" in
+        *.png) pixels=" $(file -b "$first" | cut -d, -f2 | tr -d ' ') px" ;;
+      esac
+      awk -v n="$made" -v s="$start" -v e="$end" -v l="$label" -v b="$bytes" -v p="$pixels" \
+        'BEGIN { printf "%-26s %6d files %6.2f s %8.0f files/s %7.0f bytes/file%s\n",
+                 l, n, e - s, n / (e - s), n ? b / n : 0, p }'
+      rm -rf "$folder"
+    }
+    ours() {
+      local format=$1 jobs=$2
+      shift 2
+      timed "codabar $format -j $jobs" "$work/$format" "$tool" --batch "$work/messages.txt" \
+        --jobs "$jobs" --format "$format" --output "$work/$format/{n}.$format" "$@"
+    }
+    theirs() {
+      local format=$1
+      shift
+      (cd "$work" && timed "zint $format" "$work/z$format" zint -b 18 --batch --filetype="$format" \
+        -i "$work/messages.txt" -o "$work/z$format/~~~~~~.$format" "$@")
+    }
+    cores=$(nproc)
+    ours svg "$cores"
+    ours svg 1
+    theirs svg
+    # PNG at about the same pixel size: ours at 150 dpi beside zint's scale 1,
+    # ours at 300 dpi beside its scale 2 (the pixel sizes are printed).
+    ours png "$cores" --dpi 150
+    ours png 1 --dpi 150
+    theirs png
+    ours png "$cores" --dpi 300
+    ours png 1 --dpi 300
+    theirs png --scale=2
+    ours wmf "$cores"
+    ours wmf 1
+    theirs emf
     ;;
 esac

@@ -1,0 +1,74 @@
+// The render calls' cost per format for one symbol: the metafile is drawn
+// once outside the timed loop, and each iteration renders it into memory
+// and frees the bytes.  The "threads" rows run the same on every core.
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "benchmarks.h"
+#include "requests.h"
+#include "zepgdi.h"
+
+namespace zepbench {
+namespace {
+
+struct Format {
+  const char* name;
+  int32_t format;
+  uint32_t flags;
+  int32_t dpi;
+};
+
+constexpr Format kFormats[] = {
+    {"svg", ZEP_RENDER_SVG, 0, 0},
+    {"svg-outlines", ZEP_RENDER_SVG, ZEP_RENDER_SVG_OUTLINES, 0},
+    {"pdf", ZEP_RENDER_PDF, 0, 0},
+    {"eps", ZEP_RENDER_EPS, 0, 0},
+    {"png300dpi", ZEP_RENDER_PNG, 0, 300},
+    {"png1200dpi", ZEP_RENDER_PNG, 0, 1200},
+    {"wmf", ZEP_RENDER_WMF, 0, 0},
+};
+
+void render(benchmark::State& state, int length, Format format) {
+  BARCODEPARAMS params = request(length, Variant::Plain);
+  METAFILEPICT picture{};
+  if (ZEPCODABAR(&params, &picture) != CBE_OK) {
+    state.SkipWithError("ZEPCODABAR refused the request");
+    return;
+  }
+  ZepRenderOptions options{};
+  options.format = format.format;
+  options.flags = format.flags;
+  options.dpiX = options.dpiY = format.dpi;
+  options.xExt = picture.xExt;
+  options.yExt = picture.yExt;
+  size_t size = 0;
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    void* bytes = nullptr;
+    const int result = ZepRenderMetaFile(picture.hMF, &options, &bytes, &size);
+    if (result != ZEP_RENDER_OK) {
+      state.SkipWithError(("ZepRenderMetaFile returned " + std::to_string(result)).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(bytes);
+    ZepRenderFree(bytes);
+  }
+  reportSymbols(state, size, meter);
+  DeleteMetaFile(picture.hMF);
+}
+
+}  // namespace
+
+void registerRenderBenchmarks() {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (const Format& format : kFormats) {
+    const std::string name = std::string("render/") + format.name + "/len:12";
+    benchmark::RegisterBenchmark(name.c_str(), render, 12, format);
+    benchmark::RegisterBenchmark((name + "/all-cores").c_str(), render, 12, format)
+        ->Threads(cores)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace zepbench
