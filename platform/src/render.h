@@ -159,8 +159,9 @@ int toFile(const char* path, Render&& render) {
   try {
     auto sink = std::make_unique<FileSink>(path);
     const int result = render(*sink);
-    const bool closed = sink->close();
-    return result == ZEP_RENDER_OK && !closed ? ZEP_RENDER_EWRITE : result;
+    // A failed rendering makes no file if it had not begun one.
+    if (result != ZEP_RENDER_OK) return result;
+    return sink->close() ? ZEP_RENDER_OK : ZEP_RENDER_EWRITE;
   } catch (const std::bad_alloc&) {
     return ZEP_RENDER_ENOMEM;
   }

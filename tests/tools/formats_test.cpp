@@ -139,7 +139,7 @@ TEST(Formats, EachFormatIsWrittenAndWellFormed) {
   // The frame comes from the hand derivation above; --dpi 300 snaps every
   // format alike, and PNG snaps at its default of 300 dpi anyway.
   const int frameW = kLength300, frameH = 2540 + kTextHeight;
-  for (const char* name : {"a.wmf", "a.svg", "a.pdf", "a.png"}) {
+  for (const char* name : {"a.wmf", "a.svg", "a.pdf", "a.eps", "a.png"}) {
     SCOPED_TRACE(name);
     const ToolRun run = runTool({"--dpi", "300", "-o", name, "A1234B"}, cwd);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -169,6 +169,22 @@ TEST(Formats, EachFormatIsWrittenAndWellFormed) {
     const std::string pdf = readText(dir.file("a.pdf"));
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    const std::string eps = readText(dir.file("a.eps"));
+    EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
+    EXPECT_NE(eps.find("%%EOF"), std::string::npos);
+  }
+  {
+    // --svg-text=outlines: the same bars, the text as glyph paths.
+    const ToolRun run =
+        runTool({"--dpi", "300", "--svg-text=outlines", "-o", "o.svg", "A1234B"}, cwd);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = readText(dir.file("o.svg"));
+    std::vector<XmlElement> elements;
+    std::string error;
+    ASSERT_TRUE(XmlChecker(svg).check(&elements, &error)) << error;
+    EXPECT_EQ(svg.find("<text"), std::string::npos);
+    EXPECT_NE(readText(dir.file("a.svg")).find("<text"), std::string::npos);
+    std::filesystem::remove(dir.file("o.svg"));
   }
   {
     Png png;
@@ -178,7 +194,8 @@ TEST(Formats, EachFormatIsWrittenAndWellFormed) {
     EXPECT_EQ(png.pxPerMetreX, 11811u) << "300 dpi";
     EXPECT_EQ(png.pxPerMetreY, 11811u);
   }
-  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"a.pdf", "a.png", "a.svg", "a.wmf"}))
+  EXPECT_EQ(listFolder(dir.path()),
+            (std::vector<std::string>{"a.eps", "a.pdf", "a.png", "a.svg", "a.wmf"}))
       << "no temporary file is left";
 }
 

@@ -1,0 +1,708 @@
+// The render calls: every format for a table of requests, each output
+// well-formed and its geometry the metafile's; the PNG's colour type, its
+// transparent white and its bands; the placeable header byte for byte;
+// errors, determinism, sheets and threads.
+//
+// The reference is always the metafile itself: its rectangles (with the
+// brush selected when each was recorded) and its text records, read by the
+// tests' own reader, never by the code under test.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/picture.h"
+#include "../support/records.h"
+#include "../support/temp_dir.h"
+#include "../tools/xml_check.h"
+#include "zepgdi_render.h"
+
+namespace zeptest {
+namespace {
+
+// A rectangle the metafile paints, in frame units (y down from the top),
+// with its brush colour as 0xRRGGBB.
+struct Painted {
+  int x0, y0, x1, y1;
+  uint32_t rgb;
+};
+
+uint32_t rgbOf(uint32_t colorref) {
+  return (colorref & 0xFF) << 16 | (colorref & 0xFF00) | (colorref >> 16 & 0xFF);
+}
+
+// The rectangles in recording order.  The recording's window is (0, 0) with
+// extent (FW, -FH), so a frame y is minus the logical y.
+std::vector<Painted> paintedRects(const Wmf& wmf) {
+  std::vector<Painted> out;
+  std::vector<std::pair<bool, uint32_t>> table;  // slot: is a brush, its colour
+  uint32_t brush = 0xFFFFFF;
+  for (const WmfRecord& r : wmf.records) {
+    if (r.function == kCreateBrush || r.function == kCreatePen || r.function == kCreateFont) {
+      const bool isBrush = r.function == kCreateBrush;
+      const std::pair<bool, uint32_t> entry{isBrush, isBrush ? r.dword(1) : 0};
+      auto free = std::find(table.begin(), table.end(), std::pair<bool, uint32_t>{false, ~0u});
+      if (free != table.end()) {
+        *free = entry;
+      } else {
+        table.push_back(entry);
+      }
+    } else if (r.function == kDeleteObject) {
+      table.at(r.words.at(0)) = {false, ~0u};
+    } else if (r.function == kSelectObject) {
+      const auto& e = table.at(r.words.at(0));
+      if (e.first) brush = rgbOf(e.second);
+    } else if (r.function == kRectangle) {
+      const int left = r.arg(3), top = -r.arg(2), right = r.arg(1), bottom = -r.arg(0);
+      out.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right),
+                     std::max(top, bottom), brush});
+    }
+  }
+  return out;
+}
+
+// The strings of the text records, in order.
+std::vector<std::string> texts(const Wmf& wmf) {
+  std::vector<std::string> out;
+  for (const WmfRecord& r : wmf.all(kExtTextOut)) out.push_back(r.bytes(4, r.words.at(2)));
+  return out;
+}
+
+struct Request {
+  const char* why;
+  std::string message;
+  uint32_t flags;
+  int32_t orient;
+  const char* caption;
+  uint32_t bar, back, text;
+};
+
+BARCODEPARAMS paramsOf(const Request& q) {
+  BARCODEPARAMS p = validParams(q.message);
+  p.lFlags = static_cast<int32_t>(q.flags);
+  p.lOrient = q.orient;
+  p.crBar = q.bar;
+  p.crBack = q.back;
+  p.crText = q.text;
+  p.lCaptionLen = static_cast<int32_t>(std::strlen(q.caption));
+  std::memcpy(p.achCaption, q.caption, std::strlen(q.caption));
+  return p;
+}
+
+constexpr uint32_t kTransparent = 0xFFFFFFFF;
+
+const Request kRequests[] = {
+    {"text, upright", "A1234567890B", 0, 0, "", 0x000000, 0xFFFFFF, 0x000000},
+    {"no text", "A1234567890B", CBF_NOTEXT, 0, "", 0x000000, 0xFFFFFF, 0x000000},
+    {"caption above, a quarter turn", "A40156B", 0, 1, "Card & <Co>", 0x000000, 0xFFFFFF, 0},
+    {"caption below, half a turn", "A40156B", CBF_CAPTIONBELOW, 2, "Below", 0, 0xFFFFFF, 0},
+    {"three quarter turns, text above", "A40156B", CBF_TEXTABOVE, 3, "", 0, 0xFFFFFF, 0},
+    {"colours: blue bars on yellow, red text", "A40156B", 0, 0, "Red", 0xFF0000, 0x00FFFF,
+     0x0000FF},
+    {"transparent background", "A40156B", 0, 0, "", 0x000000, kTransparent, 0x000000},
+    {"transparent, turned, bold italic underlined", "A40156B",
+     CBF_BOLD | CBF_ITALIC | CBF_UNDERLINE | CBF_STRIKEOUT, 1, "Styled", 0x000000, kTransparent,
+     0x000000},
+    {"bearer box and quiet zones", "A40156B", CBF_BEARER | CBF_QUIETZONE, 0, "", 0, 0xFFFFFF, 0},
+};
+
+struct Rendered {
+  int result = -1;
+  std::vector<uint8_t> bytes;
+  std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+Rendered render(HMETAFILE hmf, const ZepRenderOptions& o) {
+  Rendered r;
+  void* bytes = nullptr;
+  size_t size = 0;
+  r.result = ZepRenderMetaFile(hmf, &o, &bytes, &size);
+  if (bytes != nullptr) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    r.bytes.assign(b, b + size);
+  }
+  ZepRenderFree(bytes);
+  return r;
+}
+
+ZepRenderOptions optionsFor(int32_t format, const METAFILEPICT& picture, bool transparent,
+                            int32_t dpi = 0) {
+  ZepRenderOptions o{};
+  o.format = format;
+  o.dpiX = o.dpiY = dpi;
+  o.xExt = picture.xExt;
+  o.yExt = picture.yExt;
+  o.flags = transparent ? ZEP_RENDER_TRANSPARENT : 0;
+  return o;
+}
+
+// A picture drawn to a handle, kept for the test's lifetime.
+class Handle {
+ public:
+  explicit Handle(BARCODEPARAMS p) {
+    p.lOutput = CBO_HANDLE;
+    code_ = ZEPCODABAR(&p, &picture_);
+    if (code_ == CBE_OK) {
+      bytes_ = metafileBytes(picture_.hMF);
+      wmf_ = readWmf(bytes_);
+    }
+  }
+  ~Handle() {
+    if (code_ == CBE_OK) DeleteMetaFile(picture_.hMF);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool ok() const { return code_ == CBE_OK; }
+  HMETAFILE hmf() const { return picture_.hMF; }
+  const METAFILEPICT& picture() const { return picture_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const Wmf& wmf() const { return wmf_; }
+
+ private:
+  int code_ = -1;
+  METAFILEPICT picture_{};
+  std::vector<uint8_t> bytes_;
+  Wmf wmf_;
+};
+
+// ---- SVG --------------------------------------------------------------
+
+struct SvgRect {
+  double x, y, w, h;
+  std::string fill;
+};
+
+std::string hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", rgb);
+  return text;
+}
+
+// The <rect>s with the fill of their group, and the <text> elements.
+void readSvg(const std::vector<XmlElement>& elements, std::vector<SvgRect>* rects,
+             std::vector<XmlElement>* textElements) {
+  std::string fill;
+  for (const XmlElement& e : elements) {
+    if (e.name == "g") fill = e.attributes.count("fill") ? e.attributes.at("fill") : "";
+    if (e.name == "rect")
+      rects->push_back({std::stod(e.attributes.at("x")), std::stod(e.attributes.at("y")),
+                        std::stod(e.attributes.at("width")), std::stod(e.attributes.at("height")),
+                        fill});
+    if (e.name == "text") textElements->push_back(e);
+  }
+}
+
+TEST(RenderSvg, EveryRectangleAndTextOfTheMetafileIsAnElement) {
+  for (const Request& q : kRequests) {
+    SCOPED_TRACE(q.why);
+    const Handle h(paramsOf(q));
+    ASSERT_TRUE(h.ok());
+    const bool transparent = q.back == kTransparent;
+    const Rendered svg = render(h.hmf(), optionsFor(ZEP_RENDER_SVG, h.picture(), transparent));
+    ASSERT_EQ(svg.result, ZEP_RENDER_OK);
+    EXPECT_LE(svg.bytes.size(), 8192u) << "a symbol with its text in at most 8 KB";
+    std::vector<XmlElement> elements;
+    std::string error;
+    ASSERT_TRUE(XmlChecker(svg.text()).check(&elements, &error)) << error << "\n" << svg.text();
+    ASSERT_EQ(elements.at(0).name, "svg");
+    const int fw = h.picture().xExt, fh = h.picture().yExt;
+    EXPECT_EQ(elements[0].attributes["viewBox"],
+              "0 0 " + std::to_string(fw) + " " + std::to_string(fh));
+    EXPECT_DOUBLE_EQ(std::stod(elements[0].attributes["width"]), fw / 100.0) << "millimetres";
+    EXPECT_EQ(elements[0].attributes["width"].substr(elements[0].attributes["width"].size() - 2),
+              "mm");
+
+    std::vector<SvgRect> rects;
+    std::vector<XmlElement> textElements;
+    readSvg(elements, &rects, &textElements);
+    const std::vector<Painted> painted = paintedRects(h.wmf());
+    ASSERT_EQ(rects.size(), painted.size()) << svg.text();
+    for (size_t i = 0; i < painted.size(); ++i) {
+      SCOPED_TRACE("rectangle " + std::to_string(i));
+      EXPECT_EQ(rects[i].x, painted[i].x0);
+      EXPECT_EQ(rects[i].y, painted[i].y0);
+      EXPECT_EQ(rects[i].w, painted[i].x1 - painted[i].x0);
+      EXPECT_EQ(rects[i].h, painted[i].y1 - painted[i].y0);
+      EXPECT_EQ(rects[i].fill, hex(painted[i].rgb));
+    }
+    if (transparent) {
+      for (const SvgRect& r : rects) EXPECT_FALSE(r.x == 0 && r.y == 0 && r.w == fw && r.h == fh);
+    }
+
+    const std::vector<std::string> recorded = texts(h.wmf());
+    ASSERT_EQ(textElements.size(), recorded.size());
+    for (const XmlElement& t : textElements) {
+      const bool turned = t.attributes.count("transform") != 0;
+      EXPECT_EQ(turned, q.orient != 0) << "turned text carries its turn";
+      if (turned) {
+        EXPECT_NE(t.attributes.at("transform").find("rotate(" + std::to_string(90 * q.orient)),
+                  std::string::npos)
+            << t.attributes.at("transform");
+      }
+    }
+  }
+}
+
+TEST(RenderSvg, TextCarriesTheFontOfTheRecords) {
+  const Request q = {"styled", "A40156B", CBF_BOLD | CBF_ITALIC | CBF_UNDERLINE | CBF_STRIKEOUT,
+                     0,        "Cap",     0,
+                     0xFFFFFF, 0x0000FF};
+  const Handle h(paramsOf(q));
+  const Rendered svg = render(h.hmf(), optionsFor(ZEP_RENDER_SVG, h.picture(), false));
+  ASSERT_EQ(svg.result, ZEP_RENDER_OK);
+  const std::string s = svg.text();
+  EXPECT_NE(s.find("font-family=\"'Arial', sans-serif\""), std::string::npos) << s;
+  EXPECT_NE(s.find("font-weight=\"700\""), std::string::npos);
+  EXPECT_NE(s.find("font-style=\"italic\""), std::string::npos);
+  EXPECT_NE(s.find("text-decoration=\"underline line-through\""), std::string::npos);
+  EXPECT_NE(s.find("fill=\"#ff0000\" font-family"), std::string::npos) << "the text colour";
+  EXPECT_NE(s.find("text-anchor=\"middle\""), std::string::npos) << "centred slots";
+  // The interpretation line centred, one element a character; the caption
+  // from the left edge of the bar area in one piece.
+  EXPECT_NE(s.find(">A</text>"), std::string::npos);
+  EXPECT_NE(s.find(">Cap</text>"), std::string::npos);
+}
+
+TEST(RenderSvg, OutlinesNeedNoFont) {
+  const Handle h(paramsOf(kRequests[0]));
+  ZepRenderOptions o = optionsFor(ZEP_RENDER_SVG, h.picture(), false);
+  o.flags |= ZEP_RENDER_SVG_OUTLINES;
+  const Rendered svg = render(h.hmf(), o);
+  ASSERT_EQ(svg.result, ZEP_RENDER_OK);
+  std::vector<XmlElement> elements;
+  std::string error;
+  ASSERT_TRUE(XmlChecker(svg.text()).check(&elements, &error)) << error;
+  EXPECT_EQ(svg.text().find("<text"), std::string::npos);
+  EXPECT_NE(svg.text().find("<path"), std::string::npos) << "glyphs as paths";
+}
+
+// ---- PNG --------------------------------------------------------------
+
+struct PngFile {
+  int width = 0, height = 0, depth = 0, colorType = -1;
+  uint32_t ppmX = 0, ppmY = 0;
+  std::vector<uint8_t> palette, alpha;  // PLTE, tRNS
+  std::vector<uint32_t> rgba;           // 0xRRGGBBAA, decoded by libpng
+};
+
+uint32_t be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+PngFile readPng(const std::vector<uint8_t>& b) {
+  PngFile f;
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const uint32_t n = be32(&b[at]);
+    const std::string type(reinterpret_cast<const char*>(&b[at + 4]), 4);
+    const uint8_t* d = &b[at + 8];
+    if (type == "IHDR") {
+      f.width = static_cast<int>(be32(d));
+      f.height = static_cast<int>(be32(d + 4));
+      f.depth = d[8];
+      f.colorType = d[9];
+    }
+    if (type == "pHYs") {
+      f.ppmX = be32(d);
+      f.ppmY = be32(d + 4);
+    }
+    if (type == "PLTE") f.palette.assign(d, d + n);
+    if (type == "tRNS") f.alpha.assign(d, d + n);
+    at += 12 + n;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, b.data(), b.size())) {
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+      for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        f.rgba.push_back(static_cast<uint32_t>(pixels[i]) << 24 | pixels[i + 1] << 16 |
+                         pixels[i + 2] << 8 | pixels[i + 3]);
+    }
+  }
+  png_image_free(&image);
+  return f;
+}
+
+int pixelsOf(int hundredthsMm, int dpi) {
+  return std::max(1, static_cast<int>(std::lround(hundredthsMm * dpi / 2540.0)));
+}
+
+// The pixel rule: a pixel is painted when its centre lies inside.
+int pixelEdge(int frameUnits, double scale) {
+  return static_cast<int>(std::ceil(frameUnits * scale - 0.5));
+}
+
+TEST(RenderPng, BarsLandOnTheRecordedEdgesAndTheColoursAreTheFewest) {
+  for (const Request& q : kRequests) {
+    SCOPED_TRACE(q.why);
+    const Handle h(paramsOf(q));
+    ASSERT_TRUE(h.ok());
+    const bool transparent = q.back == kTransparent;
+    const Rendered png = render(h.hmf(), optionsFor(ZEP_RENDER_PNG, h.picture(), transparent, 600));
+    ASSERT_EQ(png.result, ZEP_RENDER_OK);
+    const PngFile f = readPng(png.bytes);
+    const int fw = h.picture().xExt, fh = h.picture().yExt;
+    ASSERT_EQ(f.width, pixelsOf(fw, 600));
+    ASSERT_EQ(f.height, pixelsOf(fh, 600));
+    ASSERT_EQ(f.rgba.size(), static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+    EXPECT_EQ(f.ppmX, 23622u) << "600 dpi in pixels per metre";
+    EXPECT_EQ(f.ppmY, 23622u);
+
+    // The colours the picture can show: its brushes, its text colour when
+    // it has text, and transparent white where nothing is painted.
+    const bool hasText = !texts(h.wmf()).empty();
+    const bool blackOnWhite = q.bar == 0 && q.back == 0xFFFFFF && (!hasText || q.text == 0);
+    if (blackOnWhite) {
+      EXPECT_EQ(f.colorType, PNG_COLOR_TYPE_GRAY);
+      EXPECT_EQ(f.depth, 1) << "two colours, one bit";
+    } else if (transparent && q.bar == 0 && q.text == 0) {
+      EXPECT_EQ(f.colorType, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(f.depth, 1);
+      ASSERT_EQ(f.alpha.size(), 1u);
+      EXPECT_EQ(f.alpha[0], 0);
+      EXPECT_EQ(std::vector<uint8_t>(f.palette.begin(), f.palette.begin() + 3),
+                (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}))
+          << "transparent white, for readers that ignore alpha";
+    } else {
+      EXPECT_EQ(f.colorType, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(f.depth, 2) << "three colours";
+    }
+
+    // At every painted rectangle's centre row, the pixels just inside each
+    // vertical edge have its colour (the last rectangle painted there wins).
+    const double sx = static_cast<double>(f.width) / fw, sy = static_cast<double>(f.height) / fh;
+    const std::vector<Painted> painted = paintedRects(h.wmf());
+    auto colourAt = [&](int px, int py) -> uint32_t {
+      uint32_t c = transparent ? 0xFFFFFF00u : 0xFFFFFFFFu;
+      for (const Painted& p : painted)
+        if (pixelEdge(p.x0, sx) <= px && px < pixelEdge(p.x1, sx) && pixelEdge(p.y0, sy) <= py &&
+            py < pixelEdge(p.y1, sy))
+          c = p.rgb << 8 | 0xFF;
+      return c;
+    };
+    int checked = 0;
+    for (size_t i = 0; i < painted.size(); ++i) {
+      const Painted& p = painted[i];
+      const int row = (pixelEdge(p.y0, sy) + pixelEdge(p.y1, sy)) / 2;
+      for (int px : {pixelEdge(p.x0, sx), pixelEdge(p.x1, sx) - 1, pixelEdge(p.x0, sx) - 1,
+                     pixelEdge(p.x1, sx)}) {
+        if (px < 0 || px >= f.width || row < 0 || row >= f.height) continue;
+        // Text may cover a pixel: only rows away from it are compared.
+        const uint32_t want = colourAt(px, row);
+        const uint32_t got = f.rgba[static_cast<size_t>(row) * f.width + px];
+        const uint32_t gotShown = (got & 0xFF) == 0 ? 0xFFFFFF00u : got;
+        EXPECT_EQ(gotShown, want) << "rectangle " << i << " pixel " << px << "," << row;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 40);
+  }
+}
+
+// A picture far larger than memory would hold as one image: the PNG is
+// streamed through a writer that keeps only counts and the inflater, and
+// its rows are all there, every one as long as the header says.
+TEST(RenderPng, AVeryLargePictureIsStreamedWhole) {
+  BARCODEPARAMS p = validParams("A40156B");
+  p.lFlags = CBF_NOTEXT;
+  p.lHeight = 3200;
+  const Handle h(p);
+  ASSERT_TRUE(h.ok());
+  ZepRenderOptions o = optionsFor(ZEP_RENDER_PNG, h.picture(), false, 12000);
+
+  struct Reader {
+    std::vector<uint8_t> pending;  // the part of a chunk not yet complete
+    bool signature = false, ended = false;
+    uint32_t width = 0, height = 0;
+    int depth = 0, colorType = -1;
+    uint64_t inflated = 0, chunks = 0, largestWrite = 0;
+    z_stream z{};
+    bool zOk = inflateInit(&z) == Z_OK;
+    uint8_t out[1 << 16];
+
+    void idat(const uint8_t* d, size_t n) {
+      z.next_in = const_cast<uint8_t*>(d);
+      z.avail_in = static_cast<uInt>(n);
+      while (z.avail_in != 0 && zOk) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        zOk = status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR;
+        inflated += sizeof out - z.avail_out;
+        if (status == Z_STREAM_END) break;
+      }
+    }
+    void take(const uint8_t* d, size_t n) {
+      largestWrite = std::max<uint64_t>(largestWrite, n);
+      pending.insert(pending.end(), d, d + n);
+      size_t at = 0;
+      if (!signature && pending.size() >= 8) {
+        signature = std::memcmp(pending.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+        at = 8;
+      }
+      while (signature && pending.size() - at >= 12) {
+        const uint32_t length = be32(&pending[at]);
+        if (pending.size() - at < 12 + static_cast<size_t>(length)) break;
+        const std::string type(reinterpret_cast<const char*>(&pending[at + 4]), 4);
+        const uint8_t* data = &pending[at + 8];
+        const uLong crc = crc32(crc32(0, &pending[at + 4], 4), data, length);
+        EXPECT_EQ(crc, be32(data + length)) << type;
+        if (type == "IHDR") {
+          width = be32(data);
+          height = be32(data + 4);
+          depth = data[8];
+          colorType = data[9];
+        }
+        if (type == "IDAT") idat(data, length);
+        if (type == "IEND") ended = true;
+        ++chunks;
+        at += 12 + length;
+      }
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    static int write(void* self, const void* d, size_t n) {
+      static_cast<Reader*>(self)->take(static_cast<const uint8_t*>(d), n);
+      return 1;
+    }
+  };
+  auto reader = std::make_unique<Reader>();
+  ASSERT_EQ(ZepRenderMetaFileToWriter(h.hmf(), &o, Reader::write, reader.get()), ZEP_RENDER_OK);
+  inflateEnd(&reader->z);
+  EXPECT_TRUE(reader->ended);
+  EXPECT_EQ(reader->width, static_cast<uint32_t>(pixelsOf(h.picture().xExt, 12000)));
+  EXPECT_EQ(reader->height, static_cast<uint32_t>(pixelsOf(h.picture().yExt, 12000)));
+  EXPECT_GT(static_cast<uint64_t>(reader->width) * reader->height, 100'000'000u);
+  EXPECT_EQ(reader->depth, 1);
+  EXPECT_EQ(reader->colorType, PNG_COLOR_TYPE_GRAY);
+  // One filter byte and width bits a row.
+  EXPECT_EQ(reader->inflated,
+            static_cast<uint64_t>(reader->height) * (1 + (reader->width + 7) / 8));
+  EXPECT_LT(reader->largestWrite, 1u << 20) << "the bytes come as they are made";
+}
+
+// ---- PDF, EPS, WMF -----------------------------------------------------
+
+TEST(RenderVector, PdfAndEpsAreCompleteSizedAndRepeatable) {
+  const Handle h(paramsOf(kRequests[2]));
+  ASSERT_TRUE(h.ok());
+  const double w = h.picture().xExt * 72.0 / 2540, hh = h.picture().yExt * 72.0 / 2540;
+  unsetenv("SOURCE_DATE_EPOCH");
+  const Rendered pdf = render(h.hmf(), optionsFor(ZEP_RENDER_PDF, h.picture(), false));
+  ASSERT_EQ(pdf.result, ZEP_RENDER_OK);
+  const std::string s = pdf.text();
+  EXPECT_EQ(s.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(s.find("%%EOF", s.size() - 8), std::string::npos);
+  EXPECT_EQ(s.find("/CreationDate"), std::string::npos) << "no varying date";
+  char box[64];
+  std::snprintf(box, sizeof box, "/MediaBox [ 0 0 %f %f ]", w, hh);
+  EXPECT_NE(s.find(box), std::string::npos) << box;
+  EXPECT_EQ(render(h.hmf(), optionsFor(ZEP_RENDER_PDF, h.picture(), false)).bytes, pdf.bytes);
+
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);  // 2023-11-14 22:13:20 UTC
+  const std::string dated = render(h.hmf(), optionsFor(ZEP_RENDER_PDF, h.picture(), false)).text();
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_NE(dated.find("/CreationDate (20231114221320"), std::string::npos);
+
+  const Rendered eps = render(h.hmf(), optionsFor(ZEP_RENDER_EPS, h.picture(), false));
+  ASSERT_EQ(eps.result, ZEP_RENDER_OK);
+  const std::string e = eps.text();
+  EXPECT_EQ(e.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+  EXPECT_EQ(e.find("%%CreationDate"), std::string::npos);
+  EXPECT_NE(e.find("%%EOF"), std::string::npos);
+  std::snprintf(box, sizeof box, "%%%%BoundingBox: 0 0 %d %d", static_cast<int>(std::ceil(w)),
+                static_cast<int>(std::ceil(hh)));
+  EXPECT_NE(e.find(box), std::string::npos) << box;
+  EXPECT_EQ(render(h.hmf(), optionsFor(ZEP_RENDER_EPS, h.picture(), false)).bytes, eps.bytes);
+}
+
+TEST(RenderWmf, ThePlaceableHeaderThenTheRecordsUnchanged) {
+  const Handle h(validParams("A12B"));
+  ASSERT_TRUE(h.ok());
+  // The frame given as 5000 x 1500: the header of that example, by hand.
+  ZepRenderOptions o{};
+  o.format = ZEP_RENDER_WMF;
+  o.xExt = 5000;
+  o.yExt = 1500;
+  const Rendered wmf = render(h.hmf(), o);
+  ASSERT_EQ(wmf.result, ZEP_RENDER_OK);
+  const std::vector<uint8_t> header = {0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00,
+                                       0x00, 0x00, 0x88, 0x13, 0xDC, 0x05, 0xEC, 0x09,
+                                       0x00, 0x00, 0x00, 0x00, 0xA9, 0x48};
+  ASSERT_EQ(wmf.bytes.size(), 22 + h.bytes().size());
+  EXPECT_EQ(std::vector<uint8_t>(wmf.bytes.begin(), wmf.bytes.begin() + 22), header);
+  EXPECT_EQ(std::vector<uint8_t>(wmf.bytes.begin() + 22, wmf.bytes.end()), h.bytes());
+
+  // Equal extents cancel in the checksum; plain leaves the header out.
+  o.xExt = o.yExt = 1234;
+  const Rendered square = render(h.hmf(), o);
+  EXPECT_EQ(square.bytes.at(20) | square.bytes.at(21) << 8, 0x5EFD);
+  o.flags = ZEP_RENDER_WMF_PLAIN;
+  EXPECT_EQ(render(h.hmf(), o).bytes, h.bytes());
+}
+
+// ---- The calls' contract ------------------------------------------------
+
+TEST(RenderCalls, BadRequestsAreRefusedWithTheirCode) {
+  const Handle h(validParams("A12B"));
+  ASSERT_TRUE(h.ok());
+  const ZepRenderOptions good = optionsFor(ZEP_RENDER_SVG, h.picture(), false);
+  std::vector<uint8_t> truncated = h.bytes();
+  truncated.resize(truncated.size() - 6);  // the EOF record gone
+  std::vector<uint8_t> overrun = h.bytes();
+  overrun[18] = 0xFF;  // the first record runs past the end
+  overrun[19] = 0x7F;
+  struct Case {
+    const char* why;
+    int32_t format;
+    uint32_t flags;
+    int32_t dpi;
+    const std::vector<uint8_t>* bits;  // nullptr: the handle
+    int expected;
+  } const cases[] = {
+      {"an unknown format", 9, 0, 0, nullptr, ZEP_RENDER_EARGUMENT},
+      {"an unknown flag", ZEP_RENDER_SVG, 0x80, 0, nullptr, ZEP_RENDER_EARGUMENT},
+      {"a negative resolution", ZEP_RENDER_PNG, 0, -1, nullptr, ZEP_RENDER_EARGUMENT},
+      {"more pixels than a side can have", ZEP_RENDER_PNG, 0, 100'000'000, nullptr,
+       ZEP_RENDER_ETOOLARGE},
+      {"no EOF record", ZEP_RENDER_SVG, 0, 0, &truncated, ZEP_RENDER_EMETAFILE},
+      {"a record past the end, PNG", ZEP_RENDER_PNG, 0, 0, &overrun, ZEP_RENDER_EMETAFILE},
+      {"a record past the end, PDF", ZEP_RENDER_PDF, 0, 0, &overrun, ZEP_RENDER_EMETAFILE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZepRenderOptions o = good;
+    o.format = c.format;
+    o.flags = c.flags;
+    o.dpiX = o.dpiY = c.dpi;
+    void* bytes = reinterpret_cast<void*>(1);
+    size_t size = 99;
+    const int result = c.bits == nullptr ? ZepRenderMetaFile(h.hmf(), &o, &bytes, &size)
+                                         : ZepRenderMetaFileBits(c.bits->data(), c.bits->size(), &o,
+                                                                 &bytes, &size);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0u);
+  }
+  void* bytes = nullptr;
+  size_t size = 0;
+  EXPECT_EQ(ZepRenderMetaFile(h.hmf(), nullptr, &bytes, &size), ZEP_RENDER_EARGUMENT);
+  EXPECT_EQ(ZepRenderMetaFile(h.hmf(), &good, nullptr, &size), ZEP_RENDER_EARGUMENT);
+  EXPECT_EQ(ZepRenderMetaFile(0, &good, &bytes, &size), ZEP_RENDER_EMETAFILE);
+  ZepRenderFree(nullptr);
+}
+
+TEST(RenderCalls, BitsHandleFileAndWriterGiveTheSameBytes) {
+  const Handle h(paramsOf(kRequests[2]));
+  ASSERT_TRUE(h.ok());
+  TempDir dir;
+  for (int32_t format :
+       {ZEP_RENDER_SVG, ZEP_RENDER_PDF, ZEP_RENDER_EPS, ZEP_RENDER_PNG, ZEP_RENDER_WMF}) {
+    SCOPED_TRACE(format);
+    const ZepRenderOptions o = optionsFor(format, h.picture(), false);
+    const Rendered fromHandle = render(h.hmf(), o);
+    ASSERT_EQ(fromHandle.result, ZEP_RENDER_OK);
+    void* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(ZepRenderMetaFileBits(h.bytes().data(), h.bytes().size(), &o, &bytes, &size),
+              ZEP_RENDER_OK);
+    EXPECT_EQ(
+        std::vector<uint8_t>(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size),
+        fromHandle.bytes);
+    ZepRenderFree(bytes);
+    const std::string path = dir.file("out");
+    ASSERT_EQ(ZepRenderMetaFileToFile(h.hmf(), &o, path.c_str()), ZEP_RENDER_OK);
+    EXPECT_EQ(readFile(path), fromHandle.bytes);
+    ASSERT_EQ(ZepRenderMetaFileBitsToFile(h.bytes().data(), h.bytes().size(), &o, path.c_str()),
+              ZEP_RENDER_OK);
+    EXPECT_EQ(readFile(path), fromHandle.bytes);
+  }
+}
+
+TEST(RenderCalls, AWriterOrFileThatRefusesEndsTheRendering) {
+  const Handle h(validParams("A40156B"));
+  ASSERT_TRUE(h.ok());
+  TempDir dir;
+  for (int32_t format :
+       {ZEP_RENDER_SVG, ZEP_RENDER_PDF, ZEP_RENDER_EPS, ZEP_RENDER_PNG, ZEP_RENDER_WMF}) {
+    SCOPED_TRACE(format);
+    const ZepRenderOptions o = optionsFor(format, h.picture(), false);
+    int calls = 0;
+    const auto refuse = [](void* count, const void*, size_t) {
+      ++*static_cast<int*>(count);
+      return 0;
+    };
+    EXPECT_EQ(ZepRenderMetaFileToWriter(h.hmf(), &o, refuse, &calls), ZEP_RENDER_EWRITE);
+    EXPECT_GE(calls, 1);
+    const std::string missing = dir.file("no-such-folder/out");
+    EXPECT_EQ(ZepRenderMetaFileToFile(h.hmf(), &o, missing.c_str()), ZEP_RENDER_EWRITE);
+  }
+  // A malformed metafile leaves no file behind.
+  const std::vector<uint8_t> junk(40, 0x55);
+  ZepRenderOptions o = optionsFor(ZEP_RENDER_PNG, h.picture(), false);
+  const std::string path = dir.file("junk.png");
+  EXPECT_EQ(ZepRenderMetaFileBitsToFile(junk.data(), junk.size(), &o, path.c_str()),
+            ZEP_RENDER_EMETAFILE);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(RenderCalls, ThreadsRenderTheSameBytes) {
+  const Handle h(paramsOf(kRequests[7]));
+  ASSERT_TRUE(h.ok());
+  std::map<int32_t, std::vector<uint8_t>> expected;
+  const int32_t formats[] = {ZEP_RENDER_SVG, ZEP_RENDER_PNG, ZEP_RENDER_PDF};
+  for (int32_t f : formats) expected[f] = render(h.hmf(), optionsFor(f, h.picture(), true)).bytes;
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        const int32_t f = formats[(t + i) % 3];
+        if (render(h.hmf(), optionsFor(f, h.picture(), true)).bytes != expected[f])
+          ++mismatches[static_cast<size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+}
+
+// ---- Sheets -------------------------------------------------------------
+
+TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
+  const Handle a(validParams("A40156B")), b(validParams("B123D"));
+  ASSERT_TRUE(a.ok() && b.ok());
+  std::vector<ZepSheetItem> items;
+  for (int i = 0; i < 5; ++i) {
+    const Handle& h = i % 2 == 0 ? a : b;
+    items.push_back({h.hmf(), h.picture().xExt, h.picture().yExt, 1000, 1000 + 4000 * (i % 2)});
+  }
+  const ZepSheetOptions sheet{21000, 29700, 2, 0};
+  void* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size), ZEP_RENDER_OK);
+  const std::string pdf(static_cast<char*>(bytes), size);
+  ZepRenderFree(bytes);
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page %"); at != std::string::npos;
+       at = pdf.find("/Type /Page %", at + 1))
+    ++pages;
+  EXPECT_EQ(pages, 3u) << "five pictures, two a page";
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.275591 841.889764 ]"), std::string::npos) << "A4";
+
+  const ZepSheetOptions bad{0, 29700, 2, 0};
+  EXPECT_EQ(ZepRenderSheet(items.data(), items.size(), &bad, &bytes, &size), ZEP_RENDER_EARGUMENT);
+  items[1].hMF = 0;
+  EXPECT_EQ(ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size),
+            ZEP_RENDER_EMETAFILE);
+}
+
+}  // namespace
+}  // namespace zeptest
