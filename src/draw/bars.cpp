@@ -27,20 +27,54 @@ int32_t barReduction(int16_t reduce, int16_t n) {
   return static_cast<int32_t>(roundHalfEven(static_cast<double>(reduce) * n / 100.0));
 }
 
-BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
-                   BarBand band, const Orientation& orientation) {
+namespace {
+
+// The bar loop with the orientation fixed.  A bar at X is the bar of the
+// same width at 0 moved X along the frame's reading direction (the mapping
+// is a turn and a shift), so the two shapes are mapped once and each bar
+// costs a few additions.
+template <int M>
+BarExtent drawBarsAs(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
+                     BarBand band, const Orientation& orientation) {
+  constexpr int32_t kStepX = M == 0 ? 1 : M == 2 ? -1 : 0;
+  constexpr int32_t kStepY = M == 1 ? -1 : M == 3 ? 1 : 0;
+  const int16_t widths[2] = {layout.widths.n, layout.widths.w};
+  const int32_t top = -band.T, bottom = -band.T - band.h;
+  const Corners shapes[2] = {
+      orientation.toFrameAs<M>({0, top}, {widths[0] - reduction, bottom}),
+      orientation.toFrameAs<M>({0, top}, {widths[1] - reduction, bottom}),
+  };
   BarExtent extent;
   int16_t X = 0;
   for (char symbol : elements) {
-    const int16_t width = isWide(symbol) ? layout.widths.w : layout.widths.n;
+    const bool wide = isWide(symbol);
+    const int16_t width = widths[wide];
     if (isBar(symbol)) {
       if (extent.s == -1) extent.s = X;
       extent.e = X + width;
-      record(dc, orientation, {X, -band.T}, {X + width - reduction, -band.T - band.h});
+      const Corners& c = shapes[wide];
+      const int32_t dx = kStepX * X, dy = kStepY * X;
+      gdi::Rectangle(dc, c.first.x + dx, c.first.y + dy, c.second.x + dx, c.second.y + dy);
     }
     X = static_cast<int16_t>(X + width);
   }
   return extent;
+}
+
+}  // namespace
+
+BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
+                   BarBand band, const Orientation& orientation) {
+  switch (orientation.quarterTurns()) {
+    case 1:
+      return drawBarsAs<1>(dc, elements, layout, reduction, band, orientation);
+    case 2:
+      return drawBarsAs<2>(dc, elements, layout, reduction, band, orientation);
+    case 3:
+      return drawBarsAs<3>(dc, elements, layout, reduction, band, orientation);
+    default:
+      return drawBarsAs<0>(dc, elements, layout, reduction, band, orientation);
+  }
 }
 
 void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,

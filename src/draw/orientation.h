@@ -31,13 +31,13 @@ class Orientation {
   Point toFrame(Point p) const {
     switch (m_) {
       case 1:
-        return {H_ + p.y, -p.x};
+        return toFrameAs<1>(p);
       case 2:
-        return {W_ - p.x, -H_ - p.y};
+        return toFrameAs<2>(p);
       case 3:
-        return {-p.y, p.x - W_};
+        return toFrameAs<3>(p);
       default:
-        return p;
+        return toFrameAs<0>(p);
     }
   }
 
@@ -45,14 +45,28 @@ class Orientation {
   // its first corner at the smaller x and the larger y, as every rectangle
   // of the picture is recorded (other readers than GDI fill only that
   // order).
-  Corners toFrame(Point a, Point b) const {
-    const Point p = toFrame(a);
-    const Point q = toFrame(b);
+  Corners toFrame(Point a, Point b) const { return sorted(toFrame(a), toFrame(b)); }
+
+  // The same mappings with the turn M fixed at compile time, for loops that
+  // map many rectangles (M must be quarterTurns()).
+  template <int M>
+  Point toFrameAs(Point p) const {
+    if (M == 1) return {H_ + p.y, -p.x};
+    if (M == 2) return {W_ - p.x, -H_ - p.y};
+    if (M == 3) return {-p.y, p.x - W_};
+    return p;
+  }
+  template <int M>
+  Corners toFrameAs(Point a, Point b) const {
+    return sorted(toFrameAs<M>(a), toFrameAs<M>(b));
+  }
+
+ private:
+  static Corners sorted(Point p, Point q) {
     return {{p.x < q.x ? p.x : q.x, p.y > q.y ? p.y : q.y},
             {p.x < q.x ? q.x : p.x, p.y > q.y ? q.y : p.y}};
   }
 
- private:
   int m_;
   int32_t W_;
   int32_t H_;
