@@ -138,9 +138,17 @@ class Census : private zepgdi::FaultPlan {
     for (Kind k : {Kind::Pen, Kind::Brush, Kind::Font}) n += created(k) - held(k);
     return n;
   }
-  // Released objects the layer still knows: the layer keeps no record of
-  // an object once released, so its live count (held) is the whole answer.
-  std::string releasedButAlive() const { return ""; }
+  // GDI objects and metafiles made since reset() that are still alive.  The
+  // layer counts an object until it is really gone (one deleted while still
+  // selected included), so the live count tells a deletion that did not
+  // release from one that did.
+  std::string releasedButAlive() const {
+    std::string alive;
+    for (Kind k : {Kind::Pen, Kind::Brush, Kind::Font, Kind::Metafile}) {
+      if (held(k) != 0) alive += std::to_string(held(k)) + " " + kindName(k) + " still alive; ";
+    }
+    return alive;
+  }
 
   BOOL deleteHandedOver(HMETAFILE mf) { return DeleteMetaFile(mf); }
 
