@@ -17,6 +17,28 @@ macro(run_clean)
 endmacro()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
+# Every installed binary finds its libraries through $ORIGIN alone: a
+# runpath into the build tree would also run here, but nowhere else.
+find_program(READELF readelf)
+if(READELF)
+  file(GLOB_RECURSE binaries ${prefix}/bin/* ${prefix}/lib*/*.so.*)
+  foreach(binary IN LISTS binaries)
+    if(IS_SYMLINK ${binary})
+      continue()
+    endif()
+    execute_process(COMMAND ${READELF} -d ${binary} OUTPUT_VARIABLE dynamic)
+    if(NOT dynamic MATCHES "\\(RUNPATH\\)[^[]*\\[([^]]*)\\]")
+      message(FATAL_ERROR "${binary} has no runpath")
+    endif()
+    string(REPLACE ":" ";" entries "${CMAKE_MATCH_1}")
+    foreach(entry IN LISTS entries)
+      if(NOT entry MATCHES "^\\$ORIGIN(/|$)")
+        message(FATAL_ERROR "${binary} has the runpath entry '${entry}'")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
 # The tool, from the installed tree.
 file(GLOB tool ${prefix}/bin/codabar)
 if(tool)
