@@ -358,6 +358,18 @@ def test_params_reach_every_target_code(output, path, code, words, why):
         assert word in str(refused)
 
 
+def test_a_recording_that_cannot_be_made(tmp_path):
+    # A folder's name: the checks pass, only the recording finds it no file.
+    p = zepcbr32.Params.from_options("A1B")
+    p.lOutput = zepcbr32.CBO_FILE
+    p.achFile = str(tmp_path).encode()
+    result = p.call()
+    assert result.code == zepcbr32.CBE_NORECORDING
+    assert p.explain()[0] == zepcbr32.CBE_OK
+    refused = p.refusal(result.code)
+    assert refused.code == zepcbr32.CBE_NORECORDING and "recorded" in str(refused)
+
+
 def test_a_refusal_leaves_the_picture_record_alone():
     p = zepcbr32.Params.from_options("A1E")
     p.lOutput = zepcbr32.CBO_HANDLE
