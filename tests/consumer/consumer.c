@@ -1,10 +1,11 @@
 /* A host program built against the installed package: one picture to a
    metafile handle, its bytes taken out and the handle freed, as every user
-   of CBO_HANDLE does. */
+   of CBO_HANDLE does; a refused record explained. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zepcbr32.h>
+#include <zepcbr32_explain.h>
 #include <zepgdi.h>
 
 int main(void) {
@@ -36,5 +37,14 @@ int main(void) {
   }
   params.lOutput = 4;
   if (ZEPCODABAR(&params, &picture) != CBE_OUTPUT) return 1;
+  {
+    /* The diagnostic names the field and its range. */
+    ZEPEXPLANATION why;
+    if (ZepExplainRequest(&params, &why) != CBE_OUTPUT || strcmp(why.achField, "lOutput") != 0 ||
+        why.lValue != 4 || why.lMax != 3) {
+      fprintf(stderr, "ZepExplainRequest: %s\n", why.achText);
+      return 1;
+    }
+  }
   return LIBMAIN(0, 1, NULL) == 1 ? 0 : 1;
 }
