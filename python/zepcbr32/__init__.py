@@ -20,7 +20,7 @@ import re
 from fractions import Fraction
 
 from . import _native
-from ._native import *  # noqa: F401,F403  the constants of zepcbr32.h
+from ._native import *  # noqa: F401,F403  the constants of zepcbr32.h, for callers
 from ._native import BARCODEPARAMS, METAFILEPICT
 
 __all__ = ["codabar", "render", "Params", "Picture", "Refused", "FORMATS", "metafile_bits",
@@ -79,9 +79,9 @@ _KEYWORDS = {
 
 # What only the delivery finds out, for a record whose checks all pass.
 _UNCHECKED = {
-    CBE_FILENAME: "the file name has no short path form (does its folder exist?)",  # noqa: F405
-    CBE_NORECORDING: "the picture could not be recorded or delivered",  # noqa: F405
-    CBE_DEVICE: "the device context reports no size",  # noqa: F405
+    _native.CBE_FILENAME: "the file name has no short path form (does its folder exist?)",
+    _native.CBE_NORECORDING: "the picture could not be recorded or delivered",
+    _native.CBE_DEVICE: "the device context reports no size",
 }
 
 
@@ -121,7 +121,12 @@ def _ratio(value):
 
 # Each unit in 0.01 mm, as the tool takes lengths: 1 mm = 100, 1 in = 2540,
 # 1 mil = 2.54, 1 pt = 2540 / 72.
-_UNITS = {"mm": Fraction(100), "in": Fraction(2540), "mil": Fraction(254, 100), "pt": Fraction(2540, 72)}
+_UNITS = {
+    "mm": Fraction(100),
+    "in": Fraction(2540),
+    "mil": Fraction(254, 100),
+    "pt": Fraction(2540, 72),
+}
 _LENGTH = re.compile(r"([+-]?(?:\d+\.?\d*|\.\d+))(mm|in|mil|pt)?")
 
 
@@ -174,7 +179,7 @@ class Picture:
 
     @property
     def ok(self):
-        return self.code == CBE_OK  # noqa: F405
+        return self.code == _native.CBE_OK
 
     def __repr__(self):
         r = self.record
@@ -228,7 +233,8 @@ class Params(BARCODEPARAMS):
         # A text longer than its field goes with a length one past the limit,
         # so that the library refuses it rather than cutting it short.
         p.lMsgLen = min(len(text), _MESSAGE + 1)
-        ctypes.memmove(ctypes.addressof(p) + BARCODEPARAMS.achMsg.offset, text, min(len(text), _MESSAGE))
+        at = ctypes.addressof(p) + BARCODEPARAMS.achMsg.offset
+        ctypes.memmove(at, text, min(len(text), _MESSAGE))
         if caption is not None:
             text = _text("caption", caption, "cp1252")
             p.lCaptionLen = min(len(text), _CAPTION + 1)
@@ -248,18 +254,18 @@ class Params(BARCODEPARAMS):
         p.crBack = _colour("background", background, allow_transparent=True)
         p.crText = _colour("text_colour", text_colour)
         switches = {
-            CBF_CHECKCHAR: check,  # noqa: F405
-            CBF_SHOWCHECK: show_check,  # noqa: F405
-            CBF_QUIETZONE: quiet_zone,  # noqa: F405
-            CBF_BEARER: bearer,  # noqa: F405
-            CBF_CAPTIONBELOW: caption_below,  # noqa: F405
-            CBF_NOTEXT: no_text,  # noqa: F405
-            CBF_TEXTABOVE: text_above,  # noqa: F405
-            CBF_AUTOFONT: auto_font,  # noqa: F405
-            CBF_BOLD: bold,  # noqa: F405
-            CBF_ITALIC: italic,  # noqa: F405
-            CBF_UNDERLINE: underline,  # noqa: F405
-            CBF_STRIKEOUT: strikeout,  # noqa: F405
+            _native.CBF_CHECKCHAR: check,
+            _native.CBF_SHOWCHECK: show_check,
+            _native.CBF_QUIETZONE: quiet_zone,
+            _native.CBF_BEARER: bearer,
+            _native.CBF_CAPTIONBELOW: caption_below,
+            _native.CBF_NOTEXT: no_text,
+            _native.CBF_TEXTABOVE: text_above,
+            _native.CBF_AUTOFONT: auto_font,
+            _native.CBF_BOLD: bold,
+            _native.CBF_ITALIC: italic,
+            _native.CBF_UNDERLINE: underline,
+            _native.CBF_STRIKEOUT: strikeout,
         }
         for bit, on in switches.items():
             if on:
@@ -269,13 +275,13 @@ class Params(BARCODEPARAMS):
         if plain and format != "wmf":
             raise ValueError("plain applies to WMF output only")
         if format == "wmf" and not plain:
-            p.lFlags |= CBF_PLACEABLE  # noqa: F405
+            p.lFlags |= _native.CBF_PLACEABLE
         # As in the tool: PNG snaps to its own resolution (300 dpi unless
         # given), every other format only when a resolution is given.
         if not no_snap and (format == "png" or dpi is not None or dpi_y is not None):
             x = _integer("dpi", 300 if dpi is None else dpi)
             y = _integer("dpi_y", x if dpi_y is None else dpi_y)
-            p.lFlags |= CBF_DEVICESNAP  # noqa: F405
+            p.lFlags |= _native.CBF_DEVICESNAP
             p.lDpiX, p.lDpiY = x, y
         return p
 
@@ -297,7 +303,7 @@ class Params(BARCODEPARAMS):
         code = library.ZepExplainRequest(ctypes.byref(self), ctypes.byref(x))
         text = x.achText.decode("cp1252", "replace")
         details = {}
-        if code != CBE_OK:  # noqa: F405
+        if code != _native.CBE_OK:
             details = {"field": x.achField.decode("ascii", "replace") or None, "value": x.lValue}
             if x.lRule == _native.ZEPX_RANGE:
                 details.update(minimum=x.lMin, maximum=x.lMax)
@@ -347,7 +353,8 @@ def render(handle, frame, *, format="wmf", dpi=None, dpi_y=None, transparent=Fal
     if svg_text not in ("text", "outlines"):
         raise ValueError(f"svg_text: {svg_text!r} is not one of text, outlines")
     x = _integer("dpi", 300 if dpi is None else dpi)
-    options = _native.ZepRenderOptions(_RENDER_FORMATS[format], x, _integer("dpi_y", x if dpi_y is None else dpi_y), frame[0], frame[1], 0)
+    y = _integer("dpi_y", x if dpi_y is None else dpi_y)
+    options = _native.ZepRenderOptions(_RENDER_FORMATS[format], x, y, frame[0], frame[1], 0)
     if transparent:
         options.flags |= _native.ZEP_RENDER_TRANSPARENT
     if svg_text == "outlines":
@@ -387,14 +394,21 @@ def codabar(message, *, format="wmf", caption=None, svg_text="text", **options):
         raise ValueError(f"svg_text: {svg_text!r} is not one of text, outlines")
     # The library records the picture once, as a metafile handle; the render
     # API writes every format from it, as it does for the tool.
-    params.lOutput = CBO_HANDLE  # noqa: F405
+    params.lOutput = _native.CBO_HANDLE
     result = params.call()
     if not result.ok:
         raise params.refusal(result.code)
     handle, frame = result.record.hMF, (result.record.xExt, result.record.yExt)
     try:
-        return render(handle, frame, format=format, dpi=options.get("dpi"), dpi_y=options.get("dpi_y"),
-                      transparent=params.crBack == _TRANSPARENT, svg_text=svg_text,
-                      plain=options.get("plain", False))  # fmt: skip
+        return render(
+            handle,
+            frame,
+            format=format,
+            dpi=options.get("dpi"),
+            dpi_y=options.get("dpi_y"),
+            transparent=params.crBack == _TRANSPARENT,
+            svg_text=svg_text,
+            plain=options.get("plain", False),
+        )
     finally:
         delete_metafile(handle)
