@@ -172,8 +172,20 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
       o.font = v;
       o.fontGiven = true;
       return true;
-    case OptionId::FontSize:
-      return wholeNumber(spec, v, true, &o.points, e);
+    case OptionId::FontSize: {
+      int32_t points = 0;
+      if (!parseLengthIn(v, 2540, 72, &points)) {
+        *e = "--font-size: '" + v +
+             "' is not a size (a whole number of points, or a number with pt, mm, in or mil)";
+        return false;
+      }
+      if (points < INT16_MIN || points > INT16_MAX) {
+        *e = "--font-size: " + v + " is out of range";
+        return false;
+      }
+      o.points = points;
+      return true;
+    }
     case OptionId::AutoFont:
       o.flags |= CBF_AUTOFONT;
       return true;
@@ -496,6 +508,11 @@ bool parseRatio(const std::string& text, int32_t* tenths) {
 }
 
 bool parseLength(const std::string& text, int32_t* hundredthsMm) {
+  return parseLengthIn(text, 1, 1, hundredthsMm);
+}
+
+bool parseLengthIn(const std::string& text, int64_t targetNumerator, int64_t targetDenominator,
+                   int32_t* value) {
   // Each unit as a fraction of 0.01 mm: 1 mm = 100, 1 in = 2540,
   // 1 mil = 2.54, 1 pt = 2540 / 72.
   static const struct {
@@ -538,16 +555,23 @@ bool parseLength(const std::string& text, int32_t* hundredthsMm) {
     if (dot) ++decimals;
   }
   if (digits == 0) return false;
-  // A bare number counts whole 0.01 mm, as the record does.
+  // A bare number counts whole target units, as the record does.
   if (unit.empty() && dot) return false;
+  if (unit.empty()) {
+    numerator = targetNumerator;
+    denominator = targetDenominator;
+  }
   for (int i = 0; i < decimals; ++i) denominator *= 10;
+  // value = number x unit / target, rounded once.
+  numerator *= targetDenominator;
+  denominator *= targetNumerator;
   const int64_t product = mantissa * numerator;
   int64_t quotient = product / denominator;
   const int64_t twiceRest = 2 * (product % denominator);
   if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0)) ++quotient;
   if (negative) quotient = -quotient;
   if (quotient < INT32_MIN || quotient > INT32_MAX) return false;
-  *hundredthsMm = static_cast<int32_t>(quotient);
+  *value = static_cast<int32_t>(quotient);
   return true;
 }
 

@@ -104,7 +104,7 @@ inline constexpr OptionSpec kOptionTable[] = {
      "interpretation line above the bars instead of below", nullptr},
     {OptionId::Font, "font", 0, "FACE", "font face of both text lines, up to 31 bytes", "Arial"},
     {OptionId::FontSize, "font-size", 's', "PT",
-     "font size in points, up to 1000 (0 or less gives 10)", "10"},
+     "font size in points, up to 1000 (0 or less gives 10), or a length such as 3.5mm", "10"},
     {OptionId::AutoFont, "auto-font", 0, nullptr,
      "text height from the bar height (one sixth), not --font-size", nullptr},
     {OptionId::Bold, "bold", 0, nullptr, "bold text", nullptr},
@@ -261,6 +261,10 @@ bool parseFormatName(const std::string& text, Format* format);
 // A length: a number with a unit (mm, in, mil, pt), or a whole number of
 // 0.01 mm without one; rounded once to 0.01 mm, halves to even.
 bool parseLength(const std::string& text, int32_t* hundredthsMm);
+// The same for a target unit of numerator / denominator hundredths of a mm
+// (points: 2540 / 72), in which a bare whole number counts.
+bool parseLengthIn(const std::string& text, int64_t targetNumerator, int64_t targetDenominator,
+                   int32_t* value);
 // The format a file name's extension names; false when it names none.
 bool formatFromPath(const std::string& path, Format* format);
 const char* formatExtension(Format format);

@@ -205,6 +205,9 @@ TEST(Units, LengthsWithUnitsMatchHundredths) {
       {"--height", "72pt", "2540", "72 points are an inch"},
       {"--height", "10PT", "353", "10 pt are 352.78 hundredths; units in any case"},
       {"--height", "25.4mm", "2540", "a decimal millimetre"},
+      {"--font-size", "12pt", "12", "points for the font size"},
+      {"--font-size", "3.5mm", "10", "3.5 mm are 9.92 points"},
+      {"--font-size", "0.25in", "18", "a quarter inch is 18 points"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.why);
