@@ -6,6 +6,7 @@
 // what differs.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/device_state.h"
 #include "../support/metafile_bytes.h"
 #include "../support/records.h"
 #include "../support/wmf_check.h"
@@ -331,20 +333,61 @@ TEST_F(Delivery, RecordingAsTheDeviceGetsOnlyItsStateSavedAndRestored) {
   EXPECT_TRUE(wmf.all(zeptest::kExtTextOut).empty()) << wmf.listing();
 }
 
-// Positions that are no number of pixels: 18, and nothing drawn.
-TEST_F(Delivery, BadPositionDrawsNothing) {
-  Canvas canvas(200, 100, kWhite);
-  ASSERT_TRUE(canvas.valid());
-  for (float left :
-       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e8f}) {
-    SCOPED_TRACE(left);
-    BARCODEPARAMS p = request("A1B", CBO_DC);
-    p.hDC = canvas.dc();
-    p.fLeft = left;
+// Positions on the device, at 2 pixels per millimetre: the pixel value
+// 2 x 25.4 x inches must be a finite 32-bit number after rounding.  Else
+// 18, the extents filled, nothing drawn, and the device as it was.
+TEST_F(Delivery, DevicePositionNotANumberInfiniteOrBeyond32Bits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float left, top;
+    int code;
+    const char* why;
+  } cases[] = {
+      {nan, 0, CBE_DEVICE, "fLeft not a number"},
+      {0, nan, CBE_DEVICE, "fTop not a number"},
+      {-nan, -nan, CBE_DEVICE, "both negative not-a-number"},
+      {inf, 0, CBE_DEVICE, "fLeft infinite"},
+      {0, -inf, CBE_DEVICE, "fTop minus infinity"},
+      {FLT_MAX, 0, CBE_DEVICE, "the largest float"},
+      {0, -FLT_MAX, CBE_DEVICE, "the most negative float"},
+      {3e8f, 0, CBE_DEVICE, "1.5e10 pixels"},
+      {4.3e7f, 0, CBE_DEVICE, "2.18e9 pixels"},
+      {0, -4.3e7f, CBE_DEVICE, "-2.18e9 pixels"},
+      {4.2e7f, -4.2e7f, CBE_OK, "+-2.13e9 pixels: far off the device, but a position"},
+      {FLT_MIN / 4, -0.0f, CBE_OK, "a denormal and minus zero"},
+      {0.25f, 0.125f, CBE_OK, "on the device"},
+  };
+  BARCODEPARAMS p = request("A1234B", CBO_HANDLE);
+  METAFILEPICT reference = {};
+  ASSERT_FALSE(handleBits(p, &reference).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Canvas canvas(200, 100, kWhite);
+    ASSERT_TRUE(canvas.valid());
+    HDC dc = canvas.dc();
+    SetMapMode(dc, MM_HIENGLISH);
+    const zeptest::DeviceState before = zeptest::stateOf(dc);
+    const std::vector<COLORREF> pixels = canvas.pixels();
+    census_.reset();
+    p.lOutput = CBO_DC;
+    p.hDC = dc;
+    p.fLeft = c.left;
+    p.fTop = c.top;
     METAFILEPICT picture = sentinelPicture();
-    EXPECT_EQ(ZEPCODABAR(&p, &picture), CBE_DEVICE);
+    EXPECT_EQ(ZEPCODABAR(&p, &picture), c.code);
+    EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
+    EXPECT_EQ(picture.xExt, reference.xExt);
+    EXPECT_EQ(picture.yExt, reference.yExt);
     EXPECT_EQ(picture.hMF, HMETAFILE{});
-    EXPECT_TRUE(canvas.untouched()) << "drawn into";
+    EXPECT_TRUE(zeptest::stateOf(dc) == before) << "mapping mode or saved states changed";
+    const bool drawnOnDevice = c.code == CBE_OK && c.left < 1.0f && c.left >= 0.0f;
+    if (drawnOnDevice) {
+      EXPECT_NE(canvas.pixels(), pixels) << "the picture lies on the device";
+    } else {
+      EXPECT_TRUE(canvas.untouched()) << "nothing may be drawn";
+    }
+    EXPECT_EQ(census_.heldTotal(), 0) << census_.describeHeld();
   }
 }
 

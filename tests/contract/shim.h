@@ -5,9 +5,10 @@
 //   Scratch         a fresh folder, removed afterwards; file and folder names in
 //                   it; fileExists, readFileBytes, writeFileBytes, processObjects
 //                   (host.h, which the golden suite shares)
-//   Canvas          a raster device of a given size in pixels, filled with one
-//                   colour, whose pixels the test reads; optionally reporting 0
-//                   for one of HORZRES, HORZSIZE, VERTRES, VERTSIZE
+//   Canvas          a raster device of a given size in pixels at 2 pixels per
+//                   millimetre, filled with one colour, whose pixels the test
+//                   reads; optionally reporting 0 for one of HORZRES,
+//                   HORZSIZE, VERTRES, VERTSIZE
 //   Census          what the library made since reset() and still holds, what
 //                   it handed to the clipboard, how many of each kind it made
 //   ClipboardHolder another thread holding the clipboard open

@@ -19,15 +19,20 @@ namespace zepcontract {
 
 // ---- Devices -----------------------------------------------------------
 
-// A memory device over a DIB section.  It reports the screen's size;
-// zeroCapability makes the DLL's GetDeviceCaps answer 0 for that one.
+// A memory device over a DIB section, which the DLL sees as 2 pixels per
+// millimetre (its GetDeviceCaps bent by the census); zeroCapability makes
+// it report 0 for that one.
 class Canvas {
  public:
   Canvas(int width, int height, COLORREF fill, int zeroCapability = -1)
       : canvas_(width, height, fill), fill_(fill) {
-    if (zeroCapability >= 0) zepwin::GdiCensus::zeroCapability(canvas_.dc(), zeroCapability);
+    const auto size = [&](int capability, int value) {
+      return capability == zeroCapability ? 0 : value;
+    };
+    zepwin::GdiCensus::reportSize(canvas_.dc(), size(HORZRES, width), size(VERTRES, height),
+                                  size(HORZSIZE, width / 2), size(VERTSIZE, height / 2));
   }
-  ~Canvas() { zepwin::GdiCensus::zeroCapability(nullptr, 0); }
+  ~Canvas() { zepwin::GdiCensus::forgetSize(canvas_.dc()); }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 

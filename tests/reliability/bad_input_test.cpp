@@ -1,16 +1,13 @@
 // The caller's own bad input: texts without terminators up to the end of
-// the record, every field at its boundaries, positions that are no number
-// of pixels, and file names that cannot be written.  Each gives its code
+// the record and file names that cannot be written.  (Every field at its
+// bounds is the intake table's, a position that is no number of pixels the
+// delivery contract's; both run in the Windows suite too.)  Each gives its code
 // and nothing else happens: the picture record stays as it was and no file
 // appears.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include "reliability_support.h"
 
@@ -103,61 +100,8 @@ TEST(UnterminatedTexts, ReadUpToTheirLengthsOnly) {
 // The bounds of every checked field, with a file target, are the intake
 // table's (tests/core/entry_test.cpp), run in both builds.
 
-// Positions on the device, at 2 pixels per millimetre: the pixel value
-// 2 x 25.4 x inches must be a finite 32-bit number after rounding.
-TEST(DevicePosition, NotANumberInfiniteOrBeyond32Bits) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  const struct {
-    float left, top;
-    int code;
-    const char* why;
-  } cases[] = {
-      {nan, 0, CBE_DEVICE, "fLeft not a number"},
-      {0, nan, CBE_DEVICE, "fTop not a number"},
-      {-nan, -nan, CBE_DEVICE, "both negative not-a-number"},
-      {inf, 0, CBE_DEVICE, "fLeft infinite"},
-      {0, -inf, CBE_DEVICE, "fTop minus infinity"},
-      {FLT_MAX, 0, CBE_DEVICE, "the largest float"},
-      {0, -FLT_MAX, CBE_DEVICE, "the most negative float"},
-      {4.3e7f, 0, CBE_DEVICE, "2.18e9 pixels"},
-      {0, -4.3e7f, CBE_DEVICE, "-2.18e9 pixels"},
-      {4.2e7f, -4.2e7f, CBE_OK, "+-2.13e9 pixels: far off the device, but a position"},
-      {FLT_MIN / 4, -0.0f, CBE_OK, "a denormal and minus zero"},
-      {0.25f, 0.125f, CBE_OK, "on the device"},
-  };
-  BARCODEPARAMS p = validParams();
-  const Drawn reference = drawToHandle(p);
-  ASSERT_EQ(reference.code, CBE_OK);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    HDC dc = ZepCreateRasterDC(200, 100, 100, 50, 0xFFFFFFFF);
-    ASSERT_NE(dc, 0u);
-    SetMapMode(dc, MM_HIENGLISH);
-    const DeviceState before = stateOf(dc);
-    const std::vector<DWORD> pixels = pixelsOf(dc);
-    const UINT live = ZepCountLiveObjects(ZEP_OBJ_ANY);
-    p.lOutput = CBO_DC;
-    p.hDC = dc;
-    p.fLeft = c.left;
-    p.fTop = c.top;
-    METAFILEPICT m = sentinelPicture();
-    EXPECT_EQ(ZEPCODABAR(&p, &m), c.code);
-    EXPECT_EQ(m.mm, MM_ANISOTROPIC);
-    EXPECT_EQ(m.xExt, reference.picture.xExt);
-    EXPECT_EQ(m.yExt, reference.picture.yExt);
-    EXPECT_EQ(m.hMF, 0u);
-    EXPECT_TRUE(stateOf(dc) == before);
-    const bool drawnOnDevice = c.code == CBE_OK && c.left < 1.0f && c.left >= 0.0f;
-    if (drawnOnDevice) {
-      EXPECT_NE(pixelsOf(dc), pixels) << "the picture lies on the device";
-    } else {
-      EXPECT_EQ(pixelsOf(dc), pixels) << "nothing may be drawn";
-    }
-    EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_ANY), live);
-    DeleteDC(dc);
-  }
-}
+// Positions that are no number of pixels are the delivery contract's
+// (tests/contract), run in both builds.
 
 class BadFileName : public ::testing::Test {
  protected:

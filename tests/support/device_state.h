@@ -2,7 +2,11 @@
 // draws into it must leave as it found them.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "zepgdi.h"
+#endif
 
 namespace zeptest {
 

@@ -1,9 +1,11 @@
 #include "gdi_census.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace zepwin {
 namespace {
@@ -14,13 +16,19 @@ struct State {
   std::vector<Held> clipboard;
   std::vector<Held> released;
   int created[7] = {};
-  HDC zeroDc = nullptr;
-  int zeroIndex = 0;
+  // Devices whose size the DLL is told: HORZRES, VERTRES, HORZSIZE, VERTSIZE.
+  std::vector<std::pair<HDC, std::array<int, 4>>> sizes;
 };
 
 State& state() {
   static State s;
   return s;
+}
+
+void dropSize(State& s, HDC dc) {
+  s.sizes.erase(
+      std::remove_if(s.sizes.begin(), s.sizes.end(), [&](const auto& d) { return d.first == dc; }),
+      s.sizes.end());
 }
 
 void made(Kind kind, const void* handle) {
@@ -153,11 +161,25 @@ HANDLE WINAPI countSetClipboardData(UINT format, HANDLE data) {
   return taken;
 }
 
-int WINAPI zeroableGetDeviceCaps(HDC dc, int index) {
+int WINAPI sizedGetDeviceCaps(HDC dc, int index) {
   State& s = state();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    if (dc != nullptr && dc == s.zeroDc && index == s.zeroIndex) return 0;
+    for (const auto& d : s.sizes) {
+      if (d.first != dc) continue;
+      switch (index) {
+        case HORZRES:
+          return d.second[0];
+        case VERTRES:
+          return d.second[1];
+        case HORZSIZE:
+          return d.second[2];
+        case VERTSIZE:
+          return d.second[3];
+        default:
+          break;
+      }
+    }
   }
   return realGetDeviceCaps(dc, index);
 }
@@ -217,7 +239,7 @@ bool GdiCensus::install(HMODULE module, std::string& error) {
       hook("CreateFileA", &realCreateFileA, &countCreateFileA),
       hook("CloseHandle", &realCloseHandle, &countCloseHandle),
       hook("SetClipboardData", &realSetClipboardData, &countSetClipboardData),
-      hook("GetDeviceCaps", &realGetDeviceCaps, &zeroableGetDeviceCaps),
+      hook("GetDeviceCaps", &realGetDeviceCaps, &sizedGetDeviceCaps),
   };
 
   // The import directory of the loaded image (PE format).
@@ -303,11 +325,17 @@ std::string GdiCensus::describe(const std::vector<Held>& objects) {
   return objects.empty() ? std::string("nothing") : out.str();
 }
 
-void GdiCensus::zeroCapability(HDC dc, int index) {
+void GdiCensus::reportSize(HDC dc, int widthPx, int heightPx, int widthMm, int heightMm) {
   State& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.zeroDc = dc;
-  s.zeroIndex = index;
+  dropSize(s, dc);
+  s.sizes.push_back({dc, {widthPx, heightPx, widthMm, heightMm}});
+}
+
+void GdiCensus::forgetSize(HDC dc) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  dropSize(s, dc);
 }
 
 }  // namespace zepwin

@@ -1,7 +1,7 @@
 // A census of what ZEPCBR32.DLL creates and releases: the DLL's imports of
 // the object, metafile, global-memory, file and clipboard calls are bent to
 // counting wrappers that call the real functions (and GetDeviceCaps to one
-// that can make a device report no size).  A test can then tell every
+// that can report a device of a chosen size).  A test can then tell every
 // object the DLL still holds after a call from what it handed over, and check
 // with the real GDI that each object it deleted is gone.
 //
@@ -49,9 +49,11 @@ class GdiCensus {
 
   static std::string describe(const std::vector<Held>& objects);
 
-  // Makes the DLL's GetDeviceCaps answer 0 for capability index on dc, as
-  // a device that reports no size would; dc nullptr ends it.
-  static void zeroCapability(HDC dc, int index);
+  // Makes the DLL's GetDeviceCaps report dc as widthPx x heightPx pixels
+  // over widthMm x heightMm millimetres (HORZRES, VERTRES, HORZSIZE,
+  // VERTSIZE), 0 included, until forgetSize(dc).
+  static void reportSize(HDC dc, int widthPx, int heightPx, int widthMm, int heightMm);
+  static void forgetSize(HDC dc);
 };
 
 }  // namespace zepwin
