@@ -1,6 +1,7 @@
 // The handlers may run at any moment on any thread, so they touch only a
 // fixed table of paths through atomics and call only unlink(), which is
-// safe in a signal handler.  The table is the tool's one piece of global
+// safe in a signal handler (on Windows, a console control handler and
+// DeleteFileA).  The table is the tool's one piece of global
 // state: a signal handler has no other way to find the files.
 #include "safety.h"
 
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -27,7 +30,15 @@ struct Slot {
 
 Slot slots[kSlots];
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows runs a console control handler on a thread of its own; returning
+// FALSE lets the default handler end the process.
+BOOL WINAPI removeTemporaries(DWORD) {
+  for (Slot& slot : slots)
+    if (slot.state.load(std::memory_order_acquire) == kArmed) DeleteFileA(slot.path);
+  return FALSE;
+}
+#else
 extern "C" void removeTemporaries(int signal) {
   for (Slot& slot : slots)
     if (slot.state.load(std::memory_order_acquire) == kArmed) unlink(slot.path);
@@ -50,7 +61,9 @@ void protectStandardDescriptors() {
 }
 
 void installCleanupHandlers() {
-#ifndef _WIN32
+#ifdef _WIN32
+  SetConsoleCtrlHandler(removeTemporaries, TRUE);
+#else
   struct sigaction action {};
   action.sa_handler = removeTemporaries;
   sigemptyset(&action.sa_mask);

@@ -13,7 +13,8 @@ namespace codabar {
 void protectStandardDescriptors();
 
 // Installs handlers for SIGINT, SIGTERM and SIGPIPE that remove every
-// registered temporary file and then end the process by the same signal.
+// registered temporary file and then end the process by the same signal
+// (on Windows, for Ctrl+C, Ctrl+Break and the console closing).
 void installCleanupHandlers();
 
 // Registers a temporary file for the handlers while it lives; the file
