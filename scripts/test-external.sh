@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 # fonts-urw-base35: the fonts wmf2svg loads (only recommended by libwmf).
 readers=(zbar-tools zxing-cpp-tools libwmf-bin libbatik-java default-jre-headless
-  libreoffice-draw-nogui poppler-utils chromium python3 libpng-dev fonts-urw-base35)
+  libreoffice-draw-nogui poppler-utils chromium python3 libpng-dev fonts-urw-base35
+  librsvg2-bin ghostscript)
 scripts/install-deps.sh "${ZEP_BUILD_PACKAGES[@]}" "${readers[@]}"
 
 build=${1:-build-external}

@@ -17,6 +17,14 @@
 //   zep_external_render turn PNG OUT cw|ccw
 //       The image turned a quarter clockwise or counter-clockwise, as an
 //       8-bit grey PNG (lossless for our black-and-white pictures).
+//   zep_external_render pad PNG OUT MARGIN
+//       The image on white with MARGIN white pixels on every side, as an
+//       8-bit grey PNG: the quiet space a decoder needs around a picture
+//       drawn to its frame's edge.
+//
+// A job with out=render draws the request to a metafile handle and writes
+// it with the platform layer's render calls: format=svg, svg-outlines, pdf,
+// eps or png (at dpi=N), the background transparent when it is.
 //
 // A pixel is dark when its grey value is below 128.  The expected values live
 // in the Python side (model.py); this program only draws and measures.
@@ -111,6 +119,26 @@ int32_t render(const Job& job, METAFILEPICT* pict) {
     p.lOutput = CBO_FILE;
     copyText(p.achFile, sizeof p.achFile - 1, path);
     return ZEPCODABAR(&p, pict);
+  }
+  if (out == "render") {
+    p.lOutput = CBO_HANDLE;
+    const int32_t code = ZEPCODABAR(&p, pict);
+    if (code != CBE_OK) return code;
+    const std::string format = job.text("format");
+    ZepRenderOptions o{};
+    o.format = format == "pdf"   ? ZEP_RENDER_PDF
+               : format == "eps" ? ZEP_RENDER_EPS
+               : format == "png" ? ZEP_RENDER_PNG
+                                 : ZEP_RENDER_SVG;
+    if (format == "svg-outlines") o.flags |= ZEP_RENDER_SVG_OUTLINES;
+    if (p.crBack == 0xFFFFFFFFu) o.flags |= ZEP_RENDER_TRANSPARENT;
+    o.dpiX = o.dpiY = static_cast<int32_t>(job.number("dpi"));
+    o.xExt = pict->xExt;
+    o.yExt = pict->yExt;
+    const int rendered = ZepRenderMetaFileToFile(pict->hMF, &o, path.c_str());
+    DeleteMetaFile(pict->hMF);
+    pict->hMF = 0;
+    return rendered == ZEP_RENDER_OK ? CBE_OK : -1;
   }
   HDC dc = 0;
   if (out == "png") {
@@ -289,12 +317,37 @@ int writeTurned(const char* path, const char* out, const std::string& way) {
   return 0;
 }
 
+int writePadded(const char* path, const char* out, int margin) {
+  const auto image = readGrey(path);
+  if (!image || margin < 0) {
+    std::cerr << "cannot pad " << path << "\n";
+    return 2;
+  }
+  const int w = image->width + 2 * margin, h = image->height + 2 * margin;
+  std::vector<uint8_t> padded(static_cast<size_t>(w) * h, 0xFF);
+  for (int y = 0; y < image->height; ++y)
+    std::memcpy(&padded[static_cast<size_t>(y + margin) * w + margin],
+                &image->pixels[static_cast<size_t>(y) * image->width], image->width);
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(w);
+  png.height = static_cast<png_uint_32>(h);
+  png.format = PNG_FORMAT_GRAY;
+  if (!png_image_write_to_file(&png, out, 0, padded.data(), 0, nullptr)) {
+    std::cerr << "cannot write " << out << "\n";
+    return 2;
+  }
+  return 0;
+}
+
 int usage() {
   std::cerr << "usage: zep_external_render render JOBFILE\n"
                "       zep_external_render runs PNG row|col INDEX\n"
                "       zep_external_render bbox PNG\n"
                "       zep_external_render bars PNG row|col\n"
-               "       zep_external_render turn PNG OUT cw|ccw\n";
+               "       zep_external_render turn PNG OUT cw|ccw\n"
+               "       zep_external_render pad PNG OUT MARGIN\n";
   return 2;
 }
 
@@ -307,5 +360,6 @@ int main(int argc, char** argv) {
   if (command == "bbox" && argc == 3) return printBox(argv[2]);
   if (command == "bars" && argc == 4) return printBars(argv[2], argv[3]);
   if (command == "turn" && argc == 5) return writeTurned(argv[2], argv[3], argv[4]);
+  if (command == "pad" && argc == 5) return writePadded(argv[2], argv[3], std::atoi(argv[4]));
   return usage();
 }

@@ -12,6 +12,11 @@
    LibreOffice (to PDF, then pdftoppm and zbarimg).
 3. A browser: SVGs of our vector device, screenshotted by headless Chromium,
    read by zbarimg.
+4. The render calls' formats: SVG (text and outlines), PDF, EPS and PNG of
+   the browser requests, drawn by librsvg (rsvg-convert), Chromium, pdftoppm,
+   Ghostscript and libpng, read by zbarimg (and ZXing for the PNG); where the
+   drawing has one pixel per 0.01 mm (librsvg and pdftoppm at 2540 dpi) or
+   is our PNG, the dark runs across the bars sit on the recorded edges.
 
 Prints one line per failed case naming the request, then the tallies; exits
 1 when anything failed.  The readers' verdicts are judged from what they
@@ -47,6 +52,10 @@ LIBREOFFICE_BATCHES = 4
 BATIK_BATCHES = 4
 MARGIN_MM = 8  # white margin around a picture on a raster device
 SCAN_DPI = 300  # pdftoppm resolution for LibreOffice's PDFs
+FORMATS = ("svg", "svg-outlines", "pdf", "eps", "png")  # of the render calls
+FORMAT_PNG_DPI = 600
+FORMAT_MARGIN_PX = 600  # about 6 mm at one pixel a hundredth of a millimetre
+FORMAT_PNG_MARGIN_PX = 150  # 6 mm at 600 dpi
 
 
 def describe(req, dpi=None):
@@ -306,7 +315,11 @@ class Suite:
         Returns the expected (start, end) pixel sets of each bar in element
         order, or None when the runs do not match.
         """
-        vp = dev.viewport(lay, f_left, f_top)
+        return self.check_runs("bar edges", case_id, text, lay, dev.viewport(lay, f_left, f_top),
+                               path)
+
+    def check_runs(self, check, case_id, text, lay, vp, path):
+        """check_bar_edges for a picture whose window fills the viewport vp."""
         vertical_bars = lay.orient % 2 == 0  # bars run down the image in orientations 0 and 2
         centre = model.device_point(lay, vp, *lay.band_centre())
         line = math.floor(centre[1] if vertical_bars else centre[0])
@@ -325,7 +338,7 @@ class Suite:
                 bars.append((start, end))
             if not (max(lo_across) <= line < min(hi_across)):
                 if min(lo_across) <= line < max(hi_across):
-                    self.verdict("bar edges", case_id, text, False,
+                    self.verdict(check, case_id, text, False,
                                  "scan line %d meets a rectangle edge" % line)
                     return None
                 continue  # a bearer bar that the scan line passes by
@@ -347,7 +360,7 @@ class Suite:
                         "/".join(map(str, sorted(ee))))
                     break
             detail = "%d dark runs, want %d; %s" % (len(runs), len(expected), detail)
-        self.verdict("bar edges", case_id, text, ok, detail)
+        self.verdict(check, case_id, text, ok, detail)
         return bars if ok else None
 
     # -- metafile readers ---------------------------------------------------
@@ -558,6 +571,94 @@ class Suite:
                      "screenshot read %r, want %r" % (got, want))
 
 
+    # -- the render calls' formats -----------------------------------------
+    def format_job(self, case_id, fmt, req):
+        ext = "svg" if fmt == "svg-outlines" else fmt
+        path = os.path.join(self.work, "formats", "%s-%s.%s" % (case_id, fmt, ext))
+        fields = {"id": "%s-%s" % (case_id, fmt), "out": "render", "format": fmt, "path": path,
+                  "dpi": FORMAT_PNG_DPI}
+        fields.update(request_fields(req))
+        return fields, path
+
+    def check_format(self, case_id, fmt, req, lay, path, result):
+        """One file of the render calls, drawn by an outside program and read."""
+        cid = "%s-%s" % (case_id, fmt)
+        text = "%s format=%s" % (describe(req), fmt)
+        if not self.check_record(cid, text, lay, result):
+            return
+        drawn = path + ".png"
+        exact = (0, 0, lay.FW, lay.FH)  # one pixel a hundredth of a millimetre
+        if fmt in ("svg", "svg-outlines"):
+            reader, vp = "librsvg", exact
+            res = run(["rsvg-convert", "-d", "2540", "-p", "2540", "-b", "white", "-o", drawn,
+                       path])
+        elif fmt == "pdf":
+            reader, vp = "pdftoppm", exact
+            res = run(["pdftoppm", "-r", "2540", "-gray", "-png", "-singlefile", path,
+                       drawn[:-4]])
+        elif fmt == "eps":
+            reader, vp = "Ghostscript", None  # its page is the box in whole points
+            res = run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+                       "-sDEVICE=pnggray", "-r1270", "-sOutputFile=" + drawn, path])
+        else:
+            reader = "libpng"
+            vp = (0, 0, model.rnd(lay.FW * FORMAT_PNG_DPI / 2540),
+                  model.rnd(lay.FH * FORMAT_PNG_DPI / 2540))
+            res = run(["cp", path, drawn])
+        check = "%s %s" % (reader, fmt)
+        if res.returncode != 0 or not os.path.exists(drawn):
+            self.verdict(check, cid, text, False, "not drawn: %s" % res.stderr.strip()[-200:])
+            return
+        margin = FORMAT_MARGIN_PX if vp == exact or vp is None else FORMAT_PNG_MARGIN_PX
+        padded = path + "-padded.png"
+        pad = run([self.renderer, "pad", drawn, padded, str(margin)])
+        if pad.returncode != 0:
+            self.verdict(check, cid, text, False, pad.stderr.strip())
+            return
+        if vp is not None:
+            self.check_runs("edges " + check, cid, text, lay,
+                            (vp[0] + margin, vp[1] + margin, vp[2], vp[3]), padded)
+        want, extra = zbar_expected(req, lay)
+        got = zbar(padded, extra)
+        self.verdict("zbarimg " + check, cid, text, got == [want],
+                     "read %r, want %r" % (got, want))
+        if fmt == "png" and lay.orient % 2 == 0:
+            res = run(["ZXingReader", "-ispure", "-format", "Codabar", "-1", padded])
+            m = re.fullmatch(re.escape(padded) + r' Codabar "(.*)"', res.stdout.strip())
+            self.verdict("ZXingReader " + check, cid, text,
+                         m is not None and m.group(1) == lay.scanned[1:-1],
+                         "read %r, want %r" % (res.stdout.strip(), lay.scanned[1:-1]))
+
+    def check_format_browser(self, case_id, fmt, req, lay, path, result):
+        """The SVG as an <img> on a white page in headless Chromium, read by zbarimg."""
+        cid = "%s-%s" % (case_id, fmt)
+        text = "%s format=%s" % (describe(req), fmt)
+        if result.get(cid, (None,))[0] != 0:
+            return
+        page = path[:-4] + ".html"
+        with open(page, "w") as f:
+            f.write('<!DOCTYPE html><html><body style="margin:40px;background:#fff">'
+                    '<img src="%s"></body></html>\n' % os.path.basename(path))
+        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
+        shot = path[:-4] + "-chromium.png"
+        size = "%d,%d" % (math.ceil(lay.FW / 2540 * 96) + 100, math.ceil(lay.FH / 2540 * 96) + 100)
+        args = ["chromium", "--headless", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=4",
+                "--window-size=" + size, "--screenshot=" + shot, "file://" + page]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        res = run(args, timeout=120)
+        if not os.path.exists(shot):
+            self.verdict("Chromium " + fmt, cid, text, False,
+                         "no screenshot: %s" % res.stderr.strip()[-200:])
+            return
+        want, extra = zbar_expected(req, lay)
+        got = zbar(shot, extra)
+        self.verdict("Chromium " + fmt, cid, text, got == [want],
+                     "screenshot read %r, want %r" % (got, want))
+
+
 CREATE_RECORDS = {0x00F7, 0x0142, 0x01F9, 0x02FA, 0x02FB, 0x02FC, 0x06FF}
 DELETE_OBJECT = 0x01F0
 
@@ -727,7 +828,7 @@ def main():
     started = time.monotonic()
 
     shutil.rmtree(args.work, ignore_errors=True)
-    for sub in ("png", "wmf", "svg"):
+    for sub in ("png", "wmf", "svg", "formats"):
         os.makedirs(os.path.join(args.work, sub))
     suite = Suite(os.path.abspath(args.renderer), os.path.abspath(args.work), args.jobs)
 
@@ -751,6 +852,12 @@ def main():
         fields, extra = suite.browser_job(case_id, req)
         jobs.append((case_id, fields))
         browser_items.append((case_id, name, req) + extra)
+    format_items = []
+    for case_id, name, req in browser_cases:
+        for fmt in FORMATS:
+            fields, path = suite.format_job(case_id, fmt, req)
+            jobs.append((fields["id"], fields))
+            format_items.append((case_id, fmt, req, model.Layout(req), path))
     fields, extra = suite.decoder_job("control-check", 300, WRONG_CHECK)
     jobs.append(("control-check", fields))
     wrong_check = ("control-check", 300, WRONG_CHECK) + extra
@@ -786,6 +893,11 @@ def main():
             submit("Chromium", item[0], describe(item[2]), suite.check_browser, *item, result)
         for item in readable:
             submit("wmf2svg", item[0], item[1], suite.check_wmf2svg, *item)
+        for item in format_items:
+            submit("formats", item[0], describe(item[2]), suite.check_format, *item, result)
+            if item[1] in ("svg", "svg-outlines"):
+                submit("Chromium", item[0], describe(item[2]), suite.check_format_browser, *item,
+                       result)
         for item in decoder_items:
             submit("decoders", item[0], describe(item[2], item[1]), suite.check_decoders, *item,
                    result)
@@ -796,10 +908,10 @@ def main():
         print(line)
     print()
     print("decoder matrix: %d requests; metafile corpus: %d files (%d placeable, %d plain); "
-          "browser: %d SVGs" % (len(decoder_cases), len(metafile_cases),
+          "browser: %d SVGs; render calls: %d files" % (len(decoder_cases), len(metafile_cases),
                                 sum(1 for c in metafile_cases if c[2]["flags"] & CBF_PLACEABLE),
                                 sum(1 for c in metafile_cases if not c[2]["flags"] & CBF_PLACEABLE),
-                                len(browser_cases)))
+                                len(browser_cases), len(format_items)))
     for check in sorted(suite.tally):
         passed, total = suite.tally[check]
         print("  %-15s %4d/%-4d %6.1f %%" % (check, passed, total, 100.0 * passed / total))
