@@ -287,8 +287,14 @@ class StreamTarget {
 class CairoCanvas final : public Canvas {
  public:
   // scale: device units to surface units (points for a vector surface).
-  CairoCanvas(CanvasKind kind, cairo_surface_t* surface, double scale, bool smoothText = true)
-      : kind_(kind), surface_(surface), scale_(scale), smoothText_(smoothText) {
+  // stream: where a streamed document's bytes go; it outlives the surface.
+  CairoCanvas(CanvasKind kind, cairo_surface_t* surface, double scale, bool smoothText = true,
+              std::unique_ptr<StreamTarget> stream = nullptr)
+      : kind_(kind),
+        surface_(surface),
+        scale_(scale),
+        smoothText_(smoothText),
+        stream_(std::move(stream)) {
     newContext();
   }
   ~CairoCanvas() override {
@@ -457,11 +463,7 @@ class CairoCanvas final : public Canvas {
   double scale_;
   cairo_t* cr_ = nullptr;
   bool smoothText_;
-
- public:
-  std::unique_ptr<StreamTarget> stream;  // a streamed document's destination
-
- private:
+  std::unique_ptr<StreamTarget> stream_;
   bool finished_ = false;
   bool finishedOk_ = false;
 };
@@ -576,9 +578,7 @@ std::unique_ptr<Canvas> Canvas::createVectorStream(CanvasKind kind, CanvasWriter
     case CanvasKind::Raster:
       return nullptr;
   }
-  auto canvas = std::make_unique<CairoCanvas>(kind, surface, unitInPoints);
-  canvas->stream = std::move(target);
-  return canvas;
+  return std::make_unique<CairoCanvas>(kind, surface, unitInPoints, true, std::move(target));
 }
 
 }  // namespace zepgdi

@@ -914,7 +914,7 @@ def main():
                                 len(browser_cases), len(format_items)))
     for check in sorted(suite.tally):
         passed, total = suite.tally[check]
-        print("  %-15s %4d/%-4d %6.1f %%" % (check, passed, total, 100.0 * passed / total))
+        print("  %-28s %4d/%-4d %6.1f %%" % (check, passed, total, 100.0 * passed / total))
     if suite.outside:
         print("symbols outside what a decoder accepts, drawn and measured but not judged "
               "by it (read / tried):")
