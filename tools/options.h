@@ -131,7 +131,7 @@ inline constexpr OptionSpec kOptionTable[] = {
     {OptionId::Heading, nullptr, 0, nullptr, "Output:", nullptr},
     {OptionId::Output, "output", 'o', "PATH",
      "output file, - for standard output; with --batch a name template where {n} is the line "
-     "number (zero-padded) and {msg} the message; missing folders are created",
+     "number (zero-padded) and {msg} the message, its missing folders created",
      "MESSAGE.wmf, or {n}-{msg}.wmf with --batch"},
     {OptionId::Format, "format", 'f', "FORMAT", "wmf, svg, pdf, eps or png",
      "from the -o extension, else wmf"},

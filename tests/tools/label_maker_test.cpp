@@ -170,23 +170,28 @@ TEST(Warnings, NoneForASoundPicture) {
   EXPECT_EQ(run.err, "");
 }
 
-// The caption's overhang grows with the caption: twice the text, at least
-// the width of the first text more cut off.
+// The caption's overhang, checked against two relations.
 TEST(Warnings, TheOverhangIsMeasured) {
-  auto overhang = [](const std::string& caption) {
+  auto overhang = [](const std::vector<std::string>& extra, const std::string& caption) {
     TempDir dir;
-    const ToolRun run = runTool({"-o", "c.png", "-c", caption, "A1B"}, dir.path().string());
+    std::vector<std::string> args = {"-o", "c.png", "-c", caption};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("A1B");
+    const ToolRun run = runTool(args, dir.path().string());
     const size_t at = run.err.find("the caption is ");
     if (at == std::string::npos) return -1.0;
     return std::stod(run.err.substr(at + 15));
   };
   const std::string text = "Library card of the city";
-  const double once = overhang(text), twice = overhang(text + text);
+  const double once = overhang({}, text), twice = overhang({}, text + text);
   ASSERT_GT(once, 0);
   // The caption starts at the symbol's left edge, so its second copy lies
   // wholly beyond the frame: the overhang grows by its full width, which is
   // more than the first overhang (part of the first copy fits).
   EXPECT_GT(twice - once, once);
+  // Quiet zones of 10 narrow widths (0.33 mm) widen the frame by 20 of them
+  // and move the caption's start by 10: the overhang shrinks by 3.3 mm.
+  EXPECT_NEAR(once - overhang({"--quiet-zone"}, text), 3.3, 0.3);
 }
 
 // A length with a unit draws the same bytes as the same length in 0.01 mm.
