@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -389,6 +390,69 @@ TEST_F(Delivery, DevicePositionNotANumberInfiniteOrBeyond32Bits) {
     }
     EXPECT_EQ(census_.heldTotal(), 0) << census_.describeHeld();
   }
+}
+
+// ---- The caller's record read within its bounds -------------------------
+
+// The string of every EXTTEXTOUT record of a metafile.
+std::vector<std::string> texts(const Bytes& b) {
+  std::vector<std::string> out;
+  size_t at = 18;
+  while (at + 6 <= b.size()) {
+    const uint32_t words = zepcheck::word32(b.data(), at);
+    if (words < 3 || at + words * 2 > b.size()) break;
+    if (zepcheck::word16(b.data(), at + 4) == zeptest::kExtTextOut) {
+      const size_t count = zepcheck::word16(b.data(), at + 10);
+      const bool rect = (zepcheck::word16(b.data(), at + 12) & 0x0006) != 0;
+      const size_t from = at + 14 + (rect ? 8 : 0);
+      if (from + count <= at + words * 2)
+        out.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(from),
+                         b.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+    at += static_cast<size_t>(words) * 2;
+  }
+  return out;
+}
+
+// Both records end where an unreadable page begins, every text field is
+// full with no NUL in it, and the record's last bytes (hDC, fLeft, fTop)
+// are not zero either.
+TEST_F(Delivery, UnterminatedTextsAreReadUpToTheirLengthsOnly) {
+  GuardedBlock recordMemory(sizeof(BARCODEPARAMS));
+  GuardedBlock pictureMemory(sizeof(METAFILEPICT));
+  ASSERT_NE(recordMemory.at(), nullptr);
+  ASSERT_NE(pictureMemory.at(), nullptr);
+  auto* p = static_cast<BARCODEPARAMS*>(recordMemory.at());
+  auto* m = static_cast<METAFILEPICT*>(pictureMemory.at());
+
+  *p = request("A1B", CBO_HANDLE);
+  const std::string message = "A" + std::string(98, '7') + "B";
+  std::memcpy(p->achMsg, message.data(), 100);
+  p->lMsgLen = 100;
+  p->lNarrow = 25;  // 100 characters at 0.25 mm fit within 32764
+  std::memset(p->achCaption, 'c', sizeof p->achCaption);
+  p->lCaptionLen = 100;
+  std::memset(p->achFont, 'F', sizeof p->achFont);
+  std::memset(p->achFile, 'n', sizeof p->achFile);
+  p->hDC = zeptest::handleOf<HDC>(0x01010101u);
+  p->fLeft = 1.0f;
+  p->fTop = 1.0f;
+
+  *m = sentinelPicture();
+  ASSERT_EQ(ZEPCODABAR(p, m), CBE_OK);
+  ASSERT_NE(m->hMF, HMETAFILE{});
+  const Bytes bytes = zeptest::metafileBytes(m->hMF);
+  census_.deleteHandedOver(m->hMF);
+  EXPECT_TRUE(zepcheck::checkWmf(bytes).ok) << zepcheck::checkWmf(bytes).error;
+  const std::vector<std::string> strings = texts(bytes);
+  ASSERT_EQ(strings.size(), 101u) << "100 interpretation characters and the caption";
+  EXPECT_EQ(strings.back(), std::string(100, 'c')) << "the caption: its 100 bytes, no more";
+
+  // The same record to a file: achFile holds no NUL within its 260 bytes.
+  p->lOutput = CBO_FILE;
+  *m = sentinelPicture();
+  EXPECT_EQ(ZEPCODABAR(p, m), CBE_FILENAME);
+  EXPECT_TRUE(samePicture(*m, sentinelPicture()));
 }
 
 // ---- CBO_HANDLE ------------------------------------------------------------

@@ -1,8 +1,8 @@
 // What a test program that runs in both builds needs of its host: a
 // scratch folder, the bytes of files, the names of files in a folder, a
-// path as given on the command line, a device context, and the count of
-// the process's live objects.  Natively the system's temporary folder and our platform layer;
-// under Windows the Windows temporary folder and the real API.
+// path as given on the command line, a device context, memory that ends at
+// an unreadable page, and the count of the process's live objects.  Natively the system's temporary
+// folder and our platform layer; under Windows the Windows temporary folder and the real API.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,9 @@
 
 #include "../windows/win_support.h"
 #else
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -101,6 +104,32 @@ class Device {
   HDC dc_;
 };
 
+// Memory whose last usable byte is followed by a page that cannot be read
+// or written: a record placed at its end faults on any access beyond it.
+class GuardedBlock {
+ public:
+  explicit GuardedBlock(size_t bytes) : bytes_(bytes) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    size_ = (bytes + page_ - 1) / page_ * page_ + page_;
+    base_ = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    if (base_ != nullptr) VirtualProtect(base_ + size_ - page_, page_, PAGE_NOACCESS, &old);
+  }
+  ~GuardedBlock() {
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  void* at() const { return base_ == nullptr ? nullptr : base_ + size_ - page_ - bytes_; }
+
+ private:
+  size_t bytes_, page_ = 0, size_ = 0;
+  uint8_t* base_ = nullptr;
+};
+
 #else
 
 constexpr char kSeparator = '/';
@@ -163,6 +192,30 @@ class Device {
 
  private:
   HDC dc_;
+};
+
+// Memory whose last usable byte is followed by a page that cannot be read
+// or written: a record placed at its end faults on any access beyond it.
+class GuardedBlock {
+ public:
+  explicit GuardedBlock(size_t bytes) : bytes_(bytes) {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_ = (bytes + page_ - 1) / page_ * page_ + page_;
+    void* at = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(at);
+    mprotect(base_ + size_ - page_, page_, PROT_NONE);
+  }
+  ~GuardedBlock() {
+    if (base_ != nullptr) munmap(base_, size_);
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  void* at() const { return base_ == nullptr ? nullptr : base_ + size_ - page_ - bytes_; }
+
+ private:
+  size_t bytes_, page_ = 0, size_ = 0;
+  uint8_t* base_ = nullptr;
 };
 
 #endif
