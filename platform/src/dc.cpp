@@ -303,19 +303,25 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   return d;
 }
 
-HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
+HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held) {
   GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
-    uint8_t* p = nullptr;
+    bool ok = static_cast<bool>(dc);
     int slot = 0;
-    if (dc && dc.recording()) {
-      slot = tableSlot(*dc, *o);
-      p = slot >= 0 ? record(*dc, kMetaSelectObject, 1) : nullptr;
-    }
-    if (!dc || (dc.recording() && p == nullptr)) {
-      dc.unlock();
-      release(*o);
+    // The object's slot in a recording is found (or made) under the
+    // object's lock, with the check that h is still the undeleted object's
+    // handle and the new use, so that a deletion comes wholly before or
+    // after.
+    const auto findSlot = [&] {
+      if (dc.recording()) slot = tableSlot(*dc, *o);
+      return slot >= 0;
+    };
+    if (ok) ok = held ? underLock(*o, findSlot) : acquire(*o, h, findSlot);
+    const bool used = held || ok;
+    uint8_t* p = ok && dc.recording() ? record(*dc, kMetaSelectObject, 1) : nullptr;
+    if (!ok || (dc.recording() && p == nullptr)) {
+      if (used) release(*o);
       return 0;
     }
     if (p != nullptr) put16(p, static_cast<uint32_t>(slot));
@@ -325,8 +331,6 @@ HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
     previous = *selected;
     *selected = o;
   }
-  // Released once unlocked: a deleted object's last release may record
-  // into the recordings that hold it, this one included.
   const HGDIOBJ handle = previous->handle.load(std::memory_order_relaxed);
   release(*previous);
   return handle;
@@ -350,10 +354,10 @@ extern "C" {
 
 HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   if (faultFor(Call::SelectObject)) return 0;
-  // The use is taken first: an object deleted meanwhile, or one whose
-  // handle went to another object, is never selected.
+  // An object deleted meanwhile, or one whose handle went to another
+  // object, is never selected.
   GdiObject* o = lookupGdi(h);
-  return o != nullptr && acquire(*o, h) ? selectHeld(hdc, o) : 0;
+  return o != nullptr ? selectInto(hdc, o, h, false) : 0;
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {

@@ -158,10 +158,11 @@ inline uint8_t* record(Dc& d, uint16_t function, uint32_t paramWords) {
   return d.writer.append(function, paramWords);
 }
 
-// Selects a pen, brush or font into the context, passing it a use the
-// caller holds (given back on failure); the previous object's handle of
-// that kind, 0 on failure.
-HGDIOBJ selectHeld(HDC hdc, GdiObject* o);
+// Selects a pen, brush or font found by handle h into the context, with a
+// new use of it; with held, passing a use the caller holds instead (given
+// back on failure), also of an object deleted meanwhile.  The previous
+// object's handle of that kind; 0 on failure.
+HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held);
 
 // The context's selected pen, brush and font, each with a use taken (give
 // them back with release); false for a bad handle.

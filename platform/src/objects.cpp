@@ -95,14 +95,6 @@ int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
 
 }  // namespace
 
-bool acquire(Shared& o, uint32_t h) {
-  if (o.permanent) return true;
-  SpinGuard guard(o.lock);
-  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
-  ++o.uses;
-  return true;
-}
-
 void retain(Shared& o) {
   if (o.permanent) return;
   SpinGuard guard(o.lock);
@@ -117,19 +109,6 @@ void release(Shared& o) {
     last = --o.uses == 0 && o.deleted;
   }
   if (last) destroy(o);
-}
-
-bool remove(Shared& o, uint32_t h) {
-  if (o.permanent) return true;
-  bool unused = false;
-  {
-    SpinGuard guard(o.lock);
-    if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
-    o.deleted = true;
-    unused = o.uses == 0;
-  }
-  if (unused) destroy(o);
-  return true;
 }
 
 void revive(Shared& o) {
@@ -257,20 +236,18 @@ int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
 
 BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
-  // A use of its own keeps the object until the recordings that hold it
-  // have been told, whether or not it has to wait until nothing selects it.
-  if (o == nullptr || !acquire(*o, ho)) return FALSE;
+  if (o == nullptr) return FALSE;
   if (o->permanent) return TRUE;
-  if (!remove(*o, ho)) {
-    release(*o);
-    return FALSE;
-  }
+  // The recordings that hold it learn of the deletion now, whether or not
+  // it has to wait until nothing selects it; the use remove() keeps holds it
+  // until they are told.
   Holder first{0, 0};
   std::vector<Holder> more;
-  {
-    SpinGuard guard(o->lock);
-    std::swap(first, o->firstHolder);
-    more.swap(o->moreHolders);
+  if (!remove(*o, ho, [&] {
+        std::swap(first, o->firstHolder);
+        more.swap(o->moreHolders);
+      })) {
+    return FALSE;
   }
   if (first.recording != 0) forgetInRecording(first, o);
   for (const Holder& h : more) forgetInRecording(h, o);
@@ -280,7 +257,9 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
 
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
-  return m != nullptr && remove(*m, hmf) ? TRUE : FALSE;
+  if (m == nullptr || !remove(*m, hmf, [] {})) return FALSE;
+  release(*m);
+  return TRUE;
 }
 
 }  // extern "C"

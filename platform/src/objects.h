@@ -25,15 +25,45 @@ struct Shared : Object {
 };
 
 // A new use of the object found by handle h: false when h is no longer its
-// handle or it is deleted.
-bool acquire(Shared& o, uint32_t h);
+// handle or it is deleted.  also() runs under the object's lock once the
+// handle is checked (stock objects have no lock to take); the use is taken
+// only when it returns true.
+template <typename Also>
+bool acquire(Shared& o, uint32_t h, Also&& also) {
+  if (o.permanent) return also();
+  SpinGuard guard(o.lock);
+  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h || !also()) return false;
+  ++o.uses;
+  return true;
+}
+inline bool acquire(Shared& o, uint32_t h) {
+  return acquire(o, h, [] { return true; });
+}
+// Runs f under the object's lock, without a check (stock objects have no
+// lock to take).
+template <typename F>
+auto underLock(Shared& o, F&& f) {
+  if (o.permanent) return f();
+  SpinGuard guard(o.lock);
+  return f();
+}
 // Another use of an object the caller holds a use of already.
 void retain(Shared& o);
 // Gives a use back; the last use of a deleted object destroys it.
 void release(Shared& o);
-// Deletes the object found by handle h now, or once its last use ends:
-// false when h is no longer its handle or it is deleted already.
-bool remove(Shared& o, uint32_t h);
+// Deletes the object found by handle h, keeping a use of it for the caller
+// to give back with release() (the object goes then, or once its last
+// other use ends); also() runs under the object's lock.  False when h is no
+// longer its handle or it is deleted already.
+template <typename Also>
+bool remove(Shared& o, uint32_t h, Also&& also) {
+  SpinGuard guard(o.lock);
+  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
+  o.deleted = true;
+  ++o.uses;
+  also();
+  return true;
+}
 // A newly reserved object starts unused and undeleted.
 void revive(Shared& o);
 

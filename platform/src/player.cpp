@@ -257,7 +257,7 @@ extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
           for (int i = 0; i < 3; ++i) {
             if (now[i] != original[i]) {
               retain(*original[i]);
-              selectHeld(hdc, original[i]);
+              selectInto(hdc, original[i], 0, true);
             }
             release(*now[i]);
           }

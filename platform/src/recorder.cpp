@@ -115,14 +115,10 @@ int tableSlot(Dc& d, GdiObject& o) {
     return known;
   }
   const uint32_t recording = d.handle.load(std::memory_order_relaxed);
-  {
-    SpinGuard guard(o.lock);
-    const int slot = o.slotIn(recording);
-    if (slot >= 0) return slot;
-  }
-  const int slot = newSlot(d, o);
+  int slot = o.slotIn(recording);
+  if (slot >= 0) return slot;
+  slot = newSlot(d, o);
   if (slot < 0) return -1;
-  SpinGuard guard(o.lock);
   if (o.addHolder(Holder{recording, static_cast<uint32_t>(slot)})) return slot;
   // The create record stays; the slot is then never used again.
   d.table[static_cast<size_t>(slot)] = kDeadSlot;

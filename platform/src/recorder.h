@@ -7,7 +7,8 @@ namespace zepgdi {
 
 // The slot of the object in the locked recording's table; the first time,
 // its create record is written into the lowest free slot.  -1 when the
-// table is full or memory runs out.  The caller holds a use of the object.
+// table is full or memory runs out.  The caller holds the object's lock (a
+// stock object has none) and holds or takes a use of it.
 int tableSlot(Dc& d, GdiObject& o);
 
 // Tells the recording that holds the deleted object in a slot: where it is
