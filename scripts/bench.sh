@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release and runs them (never part of the tests).
 #
 #   scripts/bench.sh [benchmark options...]   every benchmark, medians of 5 runs
-#   scripts/bench.sh --profile [calls]        callgrind instruction counts per call
+#   scripts/bench.sh --profile [calls] [len]  callgrind instruction counts per call (len 12)
 #   scripts/bench.sh --batch [count]          files per second of `codabar --batch`, beside
 #                                             `zint --batch` on the same messages
 #
@@ -41,11 +41,12 @@ case "$mode" in
     ;;
   profile)
     calls=${1:-10000}
+    length=${2:-12}
     out="$build/callgrind.out"
     valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect=zep_profile_calls \
-      "$build/bench/zep_profile" "$calls" 12 2>/dev/null
+      "$build/bench/zep_profile" "$calls" "$length" 2>/dev/null
     total=$(callgrind_annotate "$out" | sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
-    echo "instructions per call (12 characters to a handle, $calls calls): $((total / calls))"
+    echo "instructions per call ($length characters to a handle, $calls calls): $((total / calls))"
     echo "most expensive functions, inclusive, instructions per call:"
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
       grep -vE 'PROGRAM TOTALS|libc_start|below main|ld-linux|:main |zep_profile_calls|drawCalls' |
