@@ -10,9 +10,6 @@ void record(HDC dc, const Orientation& orientation, Point a, Point b) {
   gdi::Rectangle(dc, c.first.x, c.first.y, c.second.x, c.second.y);
 }
 
-bool isBar(char symbol) { return symbol == '3' || symbol == '4'; }
-bool isWide(char symbol) { return symbol == '2' || symbol == '4'; }
-
 }  // namespace
 
 BarBand barBand(const Request& request, const Layout& layout) {
@@ -47,9 +44,11 @@ BarExtent drawBarsAs(HDC dc, std::string_view elements, const Layout& layout, in
   BarExtent extent;
   int16_t X = 0;
   for (char symbol : elements) {
-    const bool wide = isWide(symbol);
+    // '1' to '4': narrow space, wide space, narrow bar, wide bar.
+    const unsigned element = static_cast<unsigned char>(symbol) - '1';
+    const bool wide = (element & 1) != 0;
     const int16_t width = widths[wide];
-    if (isBar(symbol)) {
+    if (element >= 2) {
       if (extent.s == -1) extent.s = X;
       extent.e = X + width;
       const Corners& c = shapes[wide];
