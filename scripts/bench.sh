@@ -81,7 +81,7 @@ case "$mode" in
       local made bytes first pixels=""
       made=$(find "$folder" -type f | wc -l)
       bytes=$(find "$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-      first=$(find "$folder" -type f | sort | head -n 1)
+      first=$(find "$folder" -type f -print -quit)
       case "$first" in
         *.png) pixels=" $(file -b "$first" | cut -d, -f2 | tr -d ' ') px" ;;
       esac

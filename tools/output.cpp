@@ -129,9 +129,11 @@ bool copyToStdout(const std::string& path, std::string* error) {
   return true;
 }
 
-// True when the file ends the way a complete file of its format ends.  A
-// write error at the very end (the last buffer flushed at close) can go
-// unreported by the writer, so the tool looks before it renames.
+#ifdef _WIN32
+// True when the file ends the way a complete file of its format ends.  The
+// library's CBO_FILE output (the Windows build's WMF) reports no write
+// error, so the tool looks before it renames; the render calls report every
+// failed write and close, and their files are taken as they are.
 bool looksComplete(Format format, const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
@@ -166,6 +168,7 @@ bool looksComplete(Format format, const std::string& path) {
   }
   return false;
 }
+#endif
 
 std::string messageOf(const BARCODEPARAMS& record) {
   return quoted(std::string(record.achMsg, std::min<size_t>(record.lMsgLen, sizeof record.achMsg)));
@@ -245,7 +248,9 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
 
   std::string detail;
   int code = renderPicture(format, record, temporary, options, &detail);
+#ifdef _WIN32
   if (code == CBE_OK && !looksComplete(format, temporary)) code = kNotWritten;
+#endif
   if (code != CBE_OK) {
     removeFile(temporary);
     if (code == kDeviceFailed) {
