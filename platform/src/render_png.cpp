@@ -284,7 +284,7 @@ bool encode(png_structp png, png_infop info, PngJob* job) {
 }
 
 int pixelsFor(int32_t hundredthsMm, int dpi) {
-  const double pixels = std::lround(hundredthsMm * static_cast<double>(dpi) / 2540);
+  const double pixels = std::round(hundredthsMm * static_cast<double>(dpi) / 2540);
   return pixels < 1 ? 1 : pixels > kLargestSide ? 0 : static_cast<int>(pixels);
 }
 
