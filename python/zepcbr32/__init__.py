@@ -6,8 +6,8 @@
 codabar() takes the options of the codabar tool, under the same names (with
 underscores for hyphens) and in the same units: lengths in 0.01 mm, the
 ratio as 2.0 to 3.0 or in tenths, colours as #RRGGBB, #RGB or a name, the
-orientation in quarter turns or degrees; narrow and height also as texts with
-a unit ("0.33mm", "1in", "13mil", "10pt").  It returns the picture's bytes.  A
+orientation in quarter turns or degrees; narrow, height and font_size also as
+texts with a unit ("0.33mm", "1in", "13mil", "10pt").  It returns the picture's bytes.  A
 request the library refuses raises Refused, a ValueError whose text explains
 the refusal and whose code is the library's result code.
 
@@ -130,16 +130,22 @@ _UNITS = {
 _LENGTH = re.compile(r"([+-]?(?:\d+\.?\d*|\.\d+))(mm|in|mil|pt)?")
 
 
-def _length(option, value):
-    """0.01 mm from an int (0.01 mm, as in the record) or a text with a unit
-    ("0.33mm", "1in", "13mil", "10pt"), rounded once, halves to even."""
+_POINT = Fraction(2540, 72)
+
+
+def _length(option, value, base=Fraction(1), low16=False):
+    """A whole number of base units (0.01 mm, or points with base _POINT)
+    from an int, or from a text with a unit ("0.33mm", "1in", "13mil",
+    "10pt"), converted exactly and rounded once, halves to even, as the tool
+    takes lengths.  Fields the record reads through their low 16 bits take
+    only what fits there."""
     if isinstance(value, str):
         match = _LENGTH.fullmatch(value.strip().lower())
-        if match and (match.group(2) or "." not in match.group(1)):
-            exact = Fraction(match.group(1)) * _UNITS.get(match.group(2), 1)
-            return _integer(option, round(exact))
-        raise ValueError(f"{option}: {value!r} is not a length (33, 0.33mm, 1in, 13mil, 10pt)")
-    return _integer(option, value)
+        if not match or (not match.group(2) and "." in match.group(1)):
+            raise ValueError(f"{option}: {value!r} is not a length (33, 0.33mm, 1in, 13mil, 10pt)")
+        number = Fraction(match.group(1))
+        value = round(number * _UNITS[match.group(2)] / base) if match.group(2) else int(number)
+    return _integer(option, value, low16)
 
 
 def _orientation(value):
@@ -149,10 +155,13 @@ def _orientation(value):
     return turns[value]
 
 
-def _integer(option, value):
+def _integer(option, value, low16=False):
+    """A whole number for a field; fields the record reads through their low
+    16 bits take only what fits there, so that no value wraps silently."""
     if isinstance(value, bool) or not isinstance(value, int):
         raise ValueError(f"{option}: {value!r} is not a whole number")
-    if not -(2**31) <= value < 2**31:
+    bits = 15 if low16 else 31
+    if not -(2**bits) <= value < 2**bits:
         raise ValueError(f"{option}: {value} is out of range")
     return value
 
@@ -244,11 +253,11 @@ class Params(BARCODEPARAMS):
         if len(face) >= BARCODEPARAMS.achFont.size or b"\0" in face:
             raise ValueError(f"font: the face name {font!r} is longer than 31 bytes")
         p.achFont = face
-        p.lNarrow = _length("narrow", narrow)
-        p.lReduce = _integer("reduce", reduce)
+        p.lNarrow = _length("narrow", narrow, low16=True)
+        p.lReduce = _integer("reduce", reduce, low16=True)
         p.lHeight = _length("height", height)
         p.lRatio = _ratio(ratio)
-        p.lPoints = _integer("font_size", font_size)
+        p.lPoints = _length("font_size", font_size, base=_POINT, low16=True)
         p.lOrient = _orientation(orient)
         p.crBar = _colour("bar_colour", bar_colour)
         p.crBack = _colour("background", background, allow_transparent=True)
