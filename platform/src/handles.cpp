@@ -67,6 +67,10 @@ struct ThreadSlots {
 
 constexpr uint32_t kFirstFreeIndex = kPermanentSlots;
 
+// The calling thread's ThreadSlots once made; a plain thread-local value,
+// so that reading it is one load.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadSlots* t_slots = nullptr;
+
 class Table {
  public:
   Table() {
@@ -74,22 +78,24 @@ class Table {
     g_slots[0].handle.store(0xFFFFFFFFu, std::memory_order_relaxed);  // matches no handle
   }
 
+  // An object this thread kept, or else one from the shards (out of line,
+  // so that the usual case saves no register).
   Object* reserve(Kind kind, MakeObject make) {
-    ThreadSlots* mine = threadSlots();
+    ThreadSlots* mine = t_slots;
     Object* o = mine != nullptr ? reserveKept(*mine, kind) : nullptr;
-    if (o == nullptr) o = reserveInShards(kind, make);
-    if (o != nullptr) addLive(mine, kind, 1);
+    if (o == nullptr) return reserveShared(kind, make);
+    mine->addLive(kind, 1);
     return o;
   }
 
+  // Kept by this thread for its next object of the kind, or else given
+  // back to the shards (out of line).
   void retire(Object* o) {
     const uint32_t index = o->handle & kIndexMask;
-    Slot& slot = slotOf(o->handle);
-    slot.handle.store(0, std::memory_order_release);
-    ThreadSlots* mine = threadSlots();
-    addLive(mine, o->kind, -1);
-    if (mine != nullptr && mine->keep(index, o)) return;
-    giveBack(index, o);
+    g_slots[index].handle.store(0, std::memory_order_release);
+    ThreadSlots* mine = t_slots;
+    if (mine == nullptr || !mine->keep(index, o)) return retireShared(index, o);
+    mine->addLive(o->kind, -1);
   }
 
   UINT count(int kind) const {
@@ -152,6 +158,17 @@ class Table {
     const uint32_t index = kept->index;
     renew(slotOf(index), index, kept->object);
     return kept->object;
+  }
+
+  __attribute__((noinline)) Object* reserveShared(Kind kind, MakeObject make) {
+    Object* o = reserveInShards(kind, make);
+    if (o != nullptr) addLive(threadSlots(), kind, 1);
+    return o;
+  }
+
+  __attribute__((noinline)) void retireShared(uint32_t index, Object* o) {
+    addLive(threadSlots(), o->kind, -1);
+    giveBack(index, o);
   }
 
   // The calling thread's shard first, then the others.
@@ -245,9 +262,7 @@ namespace {
 Table& g_table = *new Table;
 Table& table() { return g_table; }
 
-// The calling thread's ThreadSlots, made on first use; plain thread-local
-// values, so that reading them is one load.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadSlots* t_slots = nullptr;
+// The calling thread's ThreadSlots (declared above), made on first use.
 __attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
 
 // Hands the thread's ThreadSlots back to the table when the thread ends.
