@@ -48,14 +48,10 @@ class ByteBuffer {
     failed_ = false;
   }
   // n more bytes at the end (uninitialised); nullptr when memory runs out.
-  uint8_t* grow(size_t n) {
-    uint8_t* at = growInPlace(n);
-    return at != nullptr ? at : growSlow(n);
-  }
-  // The same within the storage there is: nullptr, and nothing changed,
-  // when it would have to grow.
-  uint8_t* growInPlace(size_t n) {
-    if (n > static_cast<size_t>(limit_ - end_)) return nullptr;
+  uint8_t* grow(size_t n) { return fits(n) ? take(n) : growSlow(n); }
+  // Whether n more bytes fit in the storage there is, and taking them.
+  bool fits(size_t n) const { return n <= static_cast<size_t>(limit_ - end_); }
+  uint8_t* take(size_t n) {
     uint8_t* at = end_;
     end_ += n;
     return at;
@@ -84,12 +80,14 @@ class RecordWriter {
   // The parameter bytes of a new record of paramWords words; nullptr when
   // memory runs out (and the recording can then no longer be finished).
   uint8_t* append(uint16_t function, uint32_t paramWords) {
-    return start(buf_.grow(bytesOf(paramWords)), function, paramWords);
+    uint8_t* record = buf_.grow(bytesOf(paramWords));
+    return record != nullptr ? start(record, function, paramWords) : nullptr;
   }
   // The same within the storage there is: nullptr, and nothing written,
   // when the buffer would have to grow first.
   uint8_t* appendInPlace(uint16_t function, uint32_t paramWords) {
-    return start(buf_.growInPlace(bytesOf(paramWords)), function, paramWords);
+    const size_t n = bytesOf(paramWords);
+    return buf_.fits(n) ? start(buf_.take(n), function, paramWords) : nullptr;
   }
   // Appends META_EOF and fills the header; false when a record was lost.
   bool finish(uint16_t objects);
@@ -98,7 +96,6 @@ class RecordWriter {
  private:
   static size_t bytesOf(uint32_t paramWords) { return (size_t{3} + paramWords) * 2; }
   uint8_t* start(uint8_t* record, uint16_t function, uint32_t paramWords) {
-    if (record == nullptr) return nullptr;
     const uint32_t words = 3 + paramWords;
     put32(record, words);
     put16(record + 4, function);
