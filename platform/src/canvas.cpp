@@ -501,12 +501,15 @@ std::unique_ptr<Canvas> Canvas::createRaster(int width, int height, uint32_t arg
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  // A new image surface is transparent black already.
+  if (argb != 0) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
   return std::make_unique<CairoCanvas>(CanvasKind::Raster, surface, 1.0, smoothText);
 }
 

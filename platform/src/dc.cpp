@@ -86,6 +86,8 @@ __attribute__((noinline)) void drawRectangle(Dc& d, int left, int top, int right
   if (brush.lbStyle != BS_NULL) c.fillRect(x0, y0, x1, y1, brush.lbColor);
   const PenData& pen = d.state.pen->pen;
   if (pen.style == PS_NULL) return;
+  // A border of the fill's own colour changes no pixel: the bars' pens.
+  if (brush.lbStyle != BS_NULL && (pen.color & 0xFFFFFF) == (brush.lbColor & 0xFFFFFF)) return;
   // The border lies inside the rectangle, at least one device unit wide.
   const double t = std::max(1.0, std::fabs(pen.width * m.sx));
   if (x1 - x0 <= 2 * t || y1 - y0 <= 2 * t) {

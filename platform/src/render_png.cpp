@@ -33,13 +33,14 @@ uint32_t opaque(uint32_t colorref) {
 }
 
 // The device colours the records can paint, the paper first.
-std::vector<uint32_t> pictureColours(const uint8_t* b, size_t n, bool transparent) {
+std::vector<uint32_t> pictureColours(const uint8_t* b, size_t n, bool transparent, bool* covered) {
   std::vector<uint32_t> colours;
   const auto add = [&](uint32_t c) {
     if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
   };
   std::vector<uint32_t> textColours;
-  bool text = false, first = true, covered = false;
+  bool text = false, first = true;
+  *covered = false;
   int32_t orgX = 0, orgY = 0, extX = 0, extY = 0;
   walkRecords(b, n, [&](const MetaRecord& r) {
     switch (r.function) {
@@ -72,7 +73,7 @@ std::vector<uint32_t> pictureColours(const uint8_t* b, size_t n, bool transparen
           const int32_t y0 = std::min(r.arg(2), r.arg(0)), y1 = std::max(r.arg(2), r.arg(0));
           const int32_t wx0 = std::min(orgX, orgX + extX), wx1 = std::max(orgX, orgX + extX);
           const int32_t wy0 = std::min(orgY, orgY + extY), wy1 = std::max(orgY, orgY + extY);
-          covered = extX != 0 && extY != 0 && x0 <= wx0 && x1 >= wx1 && y0 <= wy0 && y1 >= wy1;
+          *covered = extX != 0 && extY != 0 && x0 <= wx0 && x1 >= wx1 && y0 <= wy0 && y1 >= wy1;
         }
         first = false;
         break;
@@ -81,7 +82,7 @@ std::vector<uint32_t> pictureColours(const uint8_t* b, size_t n, bool transparen
     }
   });
   std::vector<uint32_t> all;
-  if (!covered) all.push_back(transparent ? kTransparent : kOpaqueWhite);
+  if (!*covered) all.push_back(transparent ? kTransparent : kOpaqueWhite);
   for (uint32_t c : colours) all.push_back(c);
   if (text) all.insert(all.end(), textColours.begin(), textColours.end());
   colours.clear();
@@ -136,13 +137,19 @@ struct PngJob {
   HMETAFILE hmf;
   int width, height, dpiX, dpiY;
   bool transparent;
+  bool covered;  // the first rectangle paints every pixel: no paper is laid
   Encoding encoding;
   int bandRows;
-  std::vector<uint8_t> band;  // one band of stored pixels, 1 or 4 bytes each
+  std::vector<uint8_t> band;  // one band of stored rows, packed as the PNG holds them
   Sink* out;
   bool drawn = true;
 
-  size_t pixelBytes() const { return encoding.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1; }
+  // Bytes of one stored row: depth bits a pixel, 4 bytes for RGBA.
+  size_t rowBytes() const {
+    const size_t w = static_cast<size_t>(width);
+    if (encoding.colorType == PNG_COLOR_TYPE_RGB_ALPHA) return 4 * w;
+    return (w * static_cast<size_t>(encoding.depth) + 7) / 8;
+  }
 
   static uint32_t row0(const DWORD* pixels) { return pixels[0]; }
 
@@ -175,13 +182,14 @@ struct PngJob {
   // Draws rows top .. top + rows - 1 into band; false when a device cannot be
   // made or the metafile does not play.
   bool drawBand(int top, int rows) {
-    const size_t bytesPerPixel = pixelBytes();
+    const bool rgba = encoding.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
+    const size_t depth = rgba ? 32 : static_cast<size_t>(encoding.depth);
+    const size_t stored = rowBytes();
     for (int left = 0; left < width; left += kLargestTile) {
       const int tileWidth = std::min(kLargestTile, width - left);
-      HDC dc = adoptDevice(
-          DcType::Raster,
-          Canvas::createRaster(tileWidth, rows, transparent ? kTransparent : kOpaqueWhite, false),
-          tileWidth, rows, 0, 0);
+      const uint32_t paper = transparent || covered ? kTransparent : kOpaqueWhite;
+      HDC dc = adoptDevice(DcType::Raster, Canvas::createRaster(tileWidth, rows, paper, false),
+                           tileWidth, rows, 0, 0);
       if (dc == 0) return false;
       const bool played = playInto(dc, hmf, -left, -top, width, height);
       int w = 0, h = 0, stride = 0;
@@ -196,17 +204,30 @@ struct PngJob {
         const auto* row =
             reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                               static_cast<size_t>(y) * static_cast<size_t>(stride));
-        uint8_t* to = band.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                     static_cast<size_t>(left)) *
-                                        bytesPerPixel;
-        if (bytesPerPixel == 1) {
-          // Pixels come in runs: the last one's value is reused.
+        // Tiles start at multiples of kLargestTile pixels, whole bytes at
+        // every depth.
+        uint8_t* to =
+            band.data() + static_cast<size_t>(y) * stored + static_cast<size_t>(left) * depth / 8;
+        const size_t toBytes = (static_cast<size_t>(tileWidth) * depth + 7) / 8;
+        const size_t tileBytes = static_cast<size_t>(tileWidth) * 4;
+        if (y > 0 &&
+            std::memcmp(row, reinterpret_cast<const uint8_t*>(row) - stride, tileBytes) == 0) {
+          // The row above, again: the bars of an upright symbol.
+          std::memcpy(to, to - stored, toBytes);
+          continue;
+        }
+        if (!rgba) {
+          // Pixels come in runs: the last one's value is reused.  PNG packs
+          // the first pixel into the highest bits.
+          std::memset(to, 0, toBytes);
+          const unsigned d = static_cast<unsigned>(depth);
           for (int x = 0; x < tileWidth; ++x) {
             if (row[x] != lastPixel) {
               lastPixel = row[x];
               lastIndex = index(lastPixel);
             }
-            to[x] = lastIndex;
+            const size_t bit = static_cast<size_t>(x) * d;
+            to[bit / 8] = static_cast<uint8_t>(to[bit / 8] | lastIndex << (8 - d - bit % 8));
           }
         } else {
           for (int x = 0; x < tileWidth; ++x) {
@@ -268,8 +289,7 @@ bool encode(png_structp png, png_infop info, PngJob* job) {
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_level(png, 6);
   png_write_info(png, info);
-  if (e.depth < 8) png_set_packing(png);
-  const size_t rowBytes = static_cast<size_t>(job->width) * job->pixelBytes();
+  const size_t rowBytes = job->rowBytes();
   for (int top = 0; top < job->height; top += job->bandRows) {
     const int rows = std::min(job->bandRows, job->height - top);
     if (!job->drawBand(top, rows)) {
@@ -302,12 +322,11 @@ int writePng(const uint8_t* b, size_t n, HMETAFILE hmf, int32_t xExt, int32_t yE
   job.dpiX = dpiX;
   job.dpiY = dpiY;
   job.transparent = (flags & ZEP_RENDER_TRANSPARENT) != 0;
-  job.encoding = chooseEncoding(pictureColours(b, n, job.transparent));
+  job.encoding = chooseEncoding(pictureColours(b, n, job.transparent, &job.covered));
   const size_t tile = static_cast<size_t>(std::min(job.width, kLargestTile)) * 4;
   job.bandRows =
       static_cast<int>(std::clamp<size_t>(kBandBytes / tile, 1, static_cast<size_t>(job.height)));
-  job.band.resize(static_cast<size_t>(job.width) * static_cast<size_t>(job.bandRows) *
-                  job.pixelBytes());
+  job.band.resize(job.rowBytes() * static_cast<size_t>(job.bandRows));
   job.out = &out;
 
   png_structp png =
