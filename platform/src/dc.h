@@ -126,9 +126,9 @@ class DcLock {
   Dc* dc_ = nullptr;
 };
 
-// Objects a call stops using; released after the context's lock is
-// dropped, since the last release of a deleted object may record into
-// recordings.
+// Objects a call stops using (a context's selections and saved states),
+// released once the context's lock is dropped, so that an object's last
+// use never ends, and the object never goes, under that lock.
 class ReleaseList {
  public:
   ReleaseList() = default;
