@@ -65,7 +65,9 @@ struct ThreadSlots {
   }
 };
 
+// The permanent slots fill whole cache lines of their own.
 constexpr uint32_t kFirstFreeIndex = kPermanentSlots;
+static_assert(kPermanentSlots * sizeof(Slot) % kCacheLine == 0, "whole lines");
 
 // The calling thread's ThreadSlots once made; a plain thread-local value,
 // so that reading it is one load.
@@ -254,7 +256,7 @@ class Table {
 }  // namespace
 
 // Zero-initialised before any constructor runs.
-Slot g_slots[kIndexMask + 1];
+alignas(kCacheLine) Slot g_slots[kIndexMask + 1];
 
 namespace {
 // Made when the library is loaded and never destroyed, so that no call

@@ -52,7 +52,10 @@ struct Slot {
 // Every slot, zero until used (so the pages are made on first touch).  Slot
 // 0 holds a value no handle has, so that handle 0 matches nothing, and the
 // highest index is never used, so that no handle is INVALID_HANDLE_VALUE.
-extern Slot g_slots[kIndexMask + 1];
+// Aligned to cache lines, so that the permanent slots, read by every
+// thread, share no line with slots or data other threads write.
+constexpr size_t kCacheLine = 64;
+alignas(kCacheLine) extern Slot g_slots[kIndexMask + 1];
 
 // The object behind a live handle; nullptr for any other value.
 inline Object* slotObject(uint32_t handle) {
