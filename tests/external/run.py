@@ -16,7 +16,8 @@
    the browser requests, drawn by librsvg (rsvg-convert), Chromium, pdftoppm,
    Ghostscript and libpng, read by zbarimg (and ZXing for the PNG); where the
    drawing has one pixel per 0.01 mm (librsvg and pdftoppm at 2540 dpi) or
-   is our PNG, the dark runs across the bars sit on the recorded edges.
+   is our PNG, the dark runs across the bars sit on the recorded edges, and
+   in Chromium (0.066 mm a pixel) within a pixel of them.
 
 Prints one line per failed case naming the request, then the tallies; exits
 1 when anything failed.  The readers' verdicts are judged from what they
@@ -36,6 +37,7 @@ import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ET
+from fractions import Fraction
 
 import matrix
 import model
@@ -318,8 +320,9 @@ class Suite:
         return self.check_runs("bar edges", case_id, text, lay, dev.viewport(lay, f_left, f_top),
                                path)
 
-    def check_runs(self, check, case_id, text, lay, vp, path):
-        """check_bar_edges for a picture whose window fills the viewport vp."""
+    def check_runs(self, check, case_id, text, lay, vp, path, tolerance=0):
+        """check_bar_edges for a picture whose window fills the viewport vp; a
+        tolerance of n pixels accepts an edge up to n pixels off its boundary."""
         vertical_bars = lay.orient % 2 == 0  # bars run down the image in orientations 0 and 2
         centre = model.device_point(lay, vp, *lay.band_centre())
         line = math.floor(centre[1] if vertical_bars else centre[0])
@@ -349,12 +352,15 @@ class Suite:
         res = run([self.renderer, "runs", path, "row" if vertical_bars else "col", str(line)])
         rows = [tuple(int(v) for v in l.split()) for l in res.stdout.splitlines()]
         runs = rows[1:]
+        def near(v, edges):
+            return min(edges) - tolerance <= v <= max(edges) + tolerance
+
         ok = res.returncode == 0 and len(runs) == len(expected) and all(
-            s in es and e in ee for (s, e), (es, ee) in zip(runs, expected))
+            near(s, es) and near(e, ee) for (s, e), (es, ee) in zip(runs, expected))
         detail = ""
         if not ok:
             for i, ((s, e), (es, ee)) in enumerate(zip(runs, expected)):
-                if s not in es or e not in ee:
+                if not near(s, es) or not near(e, ee):
                     detail = "run %d is [%d, %d), want [%s, %s)" % (
                         i + 1, s, e, "/".join(map(str, sorted(es))),
                         "/".join(map(str, sorted(ee))))
@@ -653,6 +659,12 @@ class Suite:
             self.verdict("Chromium " + fmt, cid, text, False,
                          "no screenshot: %s" % res.stderr.strip()[-200:])
             return
+        # 96 CSS pixels an inch, 4 device pixels each, from a margin of 40.
+        # Chromium's antialiased edges may darken the pixel beside the one the
+        # centre rule gives: within a pixel (0.07 mm).
+        scale = Fraction(96 * 4, 2540)
+        self.check_runs("edges Chromium " + fmt, cid, text, lay,
+                        (160, 160, lay.FW * scale, lay.FH * scale), shot, tolerance=1)
         want, extra = zbar_expected(req, lay)
         got = zbar(shot, extra)
         self.verdict("Chromium " + fmt, cid, text, got == [want],
