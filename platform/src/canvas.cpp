@@ -548,6 +548,9 @@ std::unique_ptr<Canvas> Canvas::createVectorStream(CanvasKind kind, CanvasWriter
   const double pageHeight = std::max(height, 0) * unitInPoints;
   auto target = std::make_unique<StreamTarget>(writer, context, kind == CanvasKind::Eps);
   cairo_surface_t* surface = nullptr;
+  // Cairo reads the clock's local time for a new document (localtime, which
+  // shares the C library's time zone state): one document at a time.
+  const auto lock = lockFonts();
   switch (kind) {
     case CanvasKind::Svg:
       surface = cairo_svg_surface_create_for_stream(StreamTarget::write, target.get(), pageWidth,
