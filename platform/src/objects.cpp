@@ -67,9 +67,11 @@ const Stock& g_stock = *new Stock;
 GdiObject* newGdiObject(Kind kind) {
   auto* o = reserve<GdiObject>(kind);
   if (o == nullptr) return nullptr;
-  revive(*o);
-  o->firstHolder = Holder{0, 0};
-  o->moreHolders.clear();
+  // A recording closing late may still look for its holder entry.
+  revive(*o, [o] {
+    o->firstHolder = Holder{0, 0};
+    o->moreHolders.clear();
+  });
   o->pen = PenData{};
   o->brush = LOGBRUSH{};
   std::memset(&o->font, 0, sizeof o->font);
@@ -109,12 +111,6 @@ void release(Shared& o) {
     last = --o.uses == 0 && o.deleted;
   }
   if (last) destroy(o);
-}
-
-void revive(Shared& o) {
-  SpinGuard guard(o.lock);
-  o.uses = 0;
-  o.deleted = false;
 }
 
 int GdiObject::slotIn(uint32_t recording) const {
@@ -212,8 +208,9 @@ HGDIOBJ ZepGetStockObject(int i) {
 
 int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
-  // An object deleted while still selected is described until it goes; the
-  // description never changes while the handle is live.
+  // An object deleted while still selected is described until it goes.
+  // Read under its lock, with its handle checked again, so that an object
+  // going and made anew meanwhile is not described.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
   size_t size = sizeof(LOGFONTA);
@@ -223,15 +220,18 @@ int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   if (c <= 0) return 0;
   auto* out = static_cast<uint8_t*>(pv);
   const size_t n = std::min(static_cast<size_t>(c), size);
-  if (o->kind == Kind::Pen) {
-    const LOGPEN pen{o->pen.style, POINT{o->pen.width, 0}, o->pen.color};
-    std::memcpy(out, &pen, n);
-  } else if (o->kind == Kind::Brush) {
-    std::memcpy(out, &o->brush, n);
-  } else {
-    return describeFont(o->font, n, out);
-  }
-  return static_cast<int>(n);
+  return underLock(*o, [&] {
+    if (o->handle.load(std::memory_order_relaxed) != h) return 0;
+    if (o->kind == Kind::Pen) {
+      const LOGPEN pen{o->pen.style, POINT{o->pen.width, 0}, o->pen.color};
+      std::memcpy(out, &pen, n);
+    } else if (o->kind == Kind::Brush) {
+      std::memcpy(out, &o->brush, n);
+    } else {
+      return describeFont(o->font, n, out);
+    }
+    return static_cast<int>(n);
+  });
 }
 
 BOOL ZepDeleteObject(HGDIOBJ ho) {

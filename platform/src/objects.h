@@ -65,7 +65,17 @@ bool remove(Shared& o, uint32_t h, Also&& also) {
   return true;
 }
 // A newly reserved object starts unused and undeleted.
-void revive(Shared& o);
+// also() runs under the same lock.
+template <typename Also>
+void revive(Shared& o, Also&& also) {
+  SpinGuard guard(o.lock);
+  o.uses = 0;
+  o.deleted = false;
+  also();
+}
+inline void revive(Shared& o) {
+  revive(o, [] {});
+}
 
 struct PenData {
   UINT style = PS_SOLID;
