@@ -424,6 +424,10 @@ TOOL_ROWS = [
     (["-f", "png", "--no-snap", "--dpi-y", "150", "--orient", "1"],
      dict(format="png", no_snap=True, dpi_y=150, orient=1)),
     (["--font-size", "3.5mm", "-c", "x"], dict(font_size="3.5mm", caption="x")),
+    (["-k", "--show-check", "--underline", "--strikeout", "--auto-font", "--font",
+      "Liberation Serif", "--text-colour", "red", "--bar-colour", "#024"],
+     dict(check=True, show_check=True, underline=True, strikeout=True, auto_font=True,
+          font="Liberation Serif", text_colour="red", bar_colour="#024")),
     (["-f", "pdf", "-qb", "--italic"], dict(format="pdf", quiet_zone=True, bearer=True, italic=True)),
     (["-f", "eps", "--text-colour", "#336699"], dict(format="eps", text_colour="#336699")),
 ]  # fmt: skip
