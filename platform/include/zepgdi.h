@@ -157,8 +157,17 @@ ZEPGDI_STATIC_ASSERT(sizeof(HGDIOBJ) == 4, "handles are 32-bit");
 
 /* ---- Constants -------------------------------------------------------- */
 
-#define RGB(r, g, b) \
-  ((COLORREF)(((DWORD)(BYTE)(r)) | ((DWORD)(BYTE)(g) << 8) | ((DWORD)(BYTE)(b) << 16)))
+/* Casts that C++ callers see as static_cast (no old-style cast warning). */
+#ifdef __cplusplus
+#define ZEPGDI_CAST(type, value) (static_cast<type>(value))
+#else
+#define ZEPGDI_CAST(type, value) ((type)(value))
+#endif
+
+#define RGB(r, g, b)                                                        \
+  ZEPGDI_CAST(COLORREF, ZEPGDI_CAST(DWORD, ZEPGDI_CAST(BYTE, r)) |          \
+                            ZEPGDI_CAST(DWORD, ZEPGDI_CAST(BYTE, g)) << 8 | \
+                            ZEPGDI_CAST(DWORD, ZEPGDI_CAST(BYTE, b)) << 16)
 #define CLR_INVALID 0xFFFFFFFFu
 #define GDI_ERROR 0xFFFFFFFFu
 
@@ -272,7 +281,7 @@ ZEPGDI_STATIC_ASSERT(sizeof(HGDIOBJ) == 4, "handles are 32-bit");
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
-#define INVALID_HANDLE_VALUE ((HANDLE)0xFFFFFFFFu)
+#define INVALID_HANDLE_VALUE ZEPGDI_CAST(HANDLE, 0xFFFFFFFFu)
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 /* Our own: vector document kinds and object kinds. */

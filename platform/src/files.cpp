@@ -165,7 +165,10 @@ BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     return FALSE;
   }
   size_t wanted = nNumberOfBytesToRead;
-  if (faultFor(Call::ReadFile, static_cast<int>(std::min<DWORD>(wanted, INT32_MAX)))) wanted /= 2;
+  if (faultFor(Call::ReadFile,
+               static_cast<int>(std::min<DWORD>(nNumberOfBytesToRead, INT32_MAX)))) {
+    wanted /= 2;
+  }
   const int fd = f->fd.load(std::memory_order_relaxed);
   auto* out = static_cast<uint8_t*>(lpBuffer);
   const ssize_t done =
@@ -184,7 +187,8 @@ BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
     return FALSE;
   }
   size_t wanted = nNumberOfBytesToWrite;
-  if (faultFor(Call::WriteFile, static_cast<int>(std::min<DWORD>(wanted, INT32_MAX)))) {
+  if (faultFor(Call::WriteFile,
+               static_cast<int>(std::min<DWORD>(nNumberOfBytesToWrite, INT32_MAX)))) {
     wanted /= 2;
   }
   const int fd = f->fd.load(std::memory_order_relaxed);
