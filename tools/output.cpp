@@ -18,6 +18,11 @@
 #include "warnings.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "zepgdi_render.h"
 #endif
 
@@ -52,10 +57,49 @@ int renderPicture(Format format, BARCODEPARAMS params, const std::string& path, 
 }
 
 #else
+// An open file's bytes gathered into writes of 64 KB.
+class FdWriter {
+ public:
+  explicit FdWriter(int fd) : fd_(fd) {}
+  static int take(void* self, const void* data, size_t size) {
+    return static_cast<FdWriter*>(self)->put(static_cast<const char*>(data), size) ? 1 : 0;
+  }
+  bool flush() {
+    const bool written = writeAll(buffer_.data(), used_);
+    used_ = 0;
+    return written;
+  }
+
+ private:
+  bool put(const char* data, size_t size) {
+    if (size > buffer_.size() - used_) {
+      if (!flush()) return false;
+      if (size >= buffer_.size()) return writeAll(data, size);
+    }
+    std::memcpy(buffer_.data() + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  bool writeAll(const char* data, size_t size) {
+    while (size != 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  int fd_;
+  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  size_t used_ = 0;
+};
+
 // The library records the picture once as a metafile handle; the platform
-// layer's render calls write every format from it.
+// layer's render calls write every format from it, into the file at path,
+// or into the open file fd when it is not -1.
 int renderPicture(Format format, BARCODEPARAMS params, const std::string& path,
-                  const Options& options, std::string* detail) {
+                  const Options& options, std::string* detail, int fd = -1) {
   params.lOutput = CBO_HANDLE;
   METAFILEPICT picture{};
   const int code = ZEPCODABAR(&params, &picture);
@@ -85,7 +129,14 @@ int renderPicture(Format format, BARCODEPARAMS params, const std::string& path,
   if (params.crBack == 0xFFFFFFFF) render.flags |= ZEP_RENDER_TRANSPARENT;
   if (options.svgOutlines) render.flags |= ZEP_RENDER_SVG_OUTLINES;
   if (options.plain) render.flags |= ZEP_RENDER_WMF_PLAIN;
-  const int rendered = ZepRenderMetaFileToFile(picture.hMF, &render, path.c_str());
+  int rendered = ZEP_RENDER_OK;
+  if (fd < 0) {
+    rendered = ZepRenderMetaFileToFile(picture.hMF, &render, path.c_str());
+  } else {
+    FdWriter writer(fd);
+    rendered = ZepRenderMetaFileToWriter(picture.hMF, &render, FdWriter::take, &writer);
+    if (rendered == ZEP_RENDER_OK && !writer.flush()) rendered = ZEP_RENDER_EWRITE;
+  }
   DeleteMetaFile(picture.hMF);
   switch (rendered) {
     case ZEP_RENDER_OK:
@@ -244,9 +295,55 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     return result;
   }
 #endif
+  std::string detail;
+#ifdef O_TMPFILE
+  // A file without a name in the target's folder, named only when whole:
+  // one change to the folder instead of a create and a rename (the folder's
+  // lock is what limits a batch on many cores), and nothing to remove when
+  // the tool is stopped.  Over an existing file it is named as the temporary
+  // file first and renamed over it.  A system without such files takes the
+  // named temporary file below.
+  if (!toStdout) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      const int code = renderPicture(format, record, path, options, &detail, fd);
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      const auto linkAs = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      };
+      bool linked = false, replaced = false;
+      std::string failure;
+      if (code == CBE_OK) {
+        linked = linkAs(path);
+        if (!linked && errno == EEXIST) {
+          const TemporaryGuard guard(temporary);
+          if (linkAs(temporary)) {
+            failure = replaceFile(temporary, path);
+            if (!failure.empty()) removeFile(temporary);
+            replaced = failure.empty();
+          }
+        }
+      }
+      ::close(fd);
+      if (code != CBE_OK && code != kNotWritten) {
+        result.error = code == kDeviceFailed ? prefix + detail : explainCode(code, record, shown);
+        return result;
+      }
+      if (!failure.empty()) {
+        result.error = prefix + failure;
+        return result;
+      }
+      if (linked || replaced) {
+        result.ok = true;
+        result.warnings = pictureWarnings(record);
+        return result;
+      }
+    }
+  }
+#endif
   const TemporaryGuard guard(temporary);
 
-  std::string detail;
   int code = renderPicture(format, record, temporary, options, &detail);
 #ifdef _WIN32
   if (code == CBE_OK && !looksComplete(format, temporary)) code = kNotWritten;

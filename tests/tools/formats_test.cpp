@@ -253,6 +253,31 @@ TEST(Formats, StandardOutputCarriesTheSameBytes) {
   EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"f.png", "f.svg", "f.wmf"}));
 }
 
+// A picture replaces an existing file of the same name whole, in every
+// format, and leaves nothing else in the folder.
+TEST(Formats, AnExistingFileIsReplacedWhole) {
+  TempDir dir;
+  const std::string cwd = dir.path().string();
+  for (const char* name : {"r.svg", "r.png", "r.wmf", "r.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(runTool({"-o", name, "-c", "First", "A40156B"}, cwd).status, 0);
+    const std::string first = readText(dir.file(name));
+    ASSERT_EQ(runTool({"-o", name, "-c", "Second caption", "A40156B"}, cwd).status, 0);
+    const std::string second = readText(dir.file(name));
+    EXPECT_NE(second, first);
+    ASSERT_EQ(runTool({"-o", std::string("fresh.") + (std::strrchr(name, '.') + 1), "-c",
+                       "Second caption", "A40156B"},
+                      cwd)
+                  .status,
+              0);
+    EXPECT_EQ(second, readText(dir.file(std::string("fresh.") + (std::strrchr(name, '.') + 1))))
+        << "the same bytes as a new file";
+  }
+  EXPECT_EQ(listFolder(dir.path()),
+            (std::vector<std::string>{"fresh.pdf", "fresh.png", "fresh.svg", "fresh.wmf", "r.pdf",
+                                      "r.png", "r.svg", "r.wmf"}));
+}
+
 // At 600 dpi the three files of one request show the same bar edges: the
 // SVG's in points, the PNG's on the pixel whose centre the edge passes.
 TEST(Formats, SvgAndPngShowTheMetafilesBars) {

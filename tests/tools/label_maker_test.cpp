@@ -487,14 +487,14 @@ TEST(Safety, AnInterruptedBatchLeavesNoTemporaryFile) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    // Wait until a picture is in progress.
+    // Wait until the batch is under way: its first picture is in the folder
+    // (the tool writes each one unnamed, or under a temporary name, first).
     bool seen = false;
     for (int i = 0; i < 20000 && !seen; ++i) {
-      for (const std::string& name : listFolder(dir.path() / "out"))
-        if (name.rfind(".codabar-", 0) == 0) seen = true;
+      seen = !listFolder(dir.path() / "out").empty();
       if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    ASSERT_TRUE(seen) << "no temporary file appeared";
+    ASSERT_TRUE(seen) << "no picture appeared";
     kill(pid, signal);
     int wstatus = 0;
     ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
