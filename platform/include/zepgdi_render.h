@@ -37,7 +37,8 @@
    white paper.  A PNG stores it as transparent white (0xFFFFFF, alpha 0). */
 #define ZEP_RENDER_TRANSPARENT 0x0001u
 /* SVG text as cairo's glyph outlines instead of <text> elements: exact
-   shapes that need no font in the viewer, at several times the size. */
+   shapes that need no font in the viewer, at several times the size.  Other
+   formats ignore it, as they ignore ZEP_RENDER_WMF_PLAIN. */
 #define ZEP_RENDER_SVG_OUTLINES 0x0002u
 /* WMF without the placeable header: the metafile's bytes as they are. */
 #define ZEP_RENDER_WMF_PLAIN 0x0004u
@@ -79,8 +80,10 @@ ZEPGDI_API int ZepRenderMetaFile(HMETAFILE hmf, const ZepRenderOptions* options,
 ZEPGDI_API int ZepRenderMetaFileBits(const void* wmf, size_t wmfSize,
                                      const ZepRenderOptions* options, void** bytes, size_t* size);
 
-/* The picture into the file at path, created or emptied, written as it is
-   made (a PNG band by band).  On failure the file may hold a part. */
+/* The picture into the file at path, created (or emptied) when the first
+   bytes are ready and written as they are made (a PNG band by band).  A
+   rendering that fails before leaves no file; one that fails later may leave
+   a part. */
 ZEPGDI_API int ZepRenderMetaFileToFile(HMETAFILE hmf, const ZepRenderOptions* options,
                                        const char* path);
 ZEPGDI_API int ZepRenderMetaFileBitsToFile(const void* wmf, size_t wmfSize,
