@@ -62,9 +62,15 @@ constexpr uint32_t kEofWords = 3;
 
 void RecordWriter::start() {
   buf_.clear();
-  maxRecord_ = 0;
+  shortSizes_ = 0;
+  longest_ = 0;
   // Filled by finish(); without memory the buffer stays failed.
   if (uint8_t* header = buf_.grow(kHeaderBytes)) std::memset(header, 0, kHeaderBytes);
+}
+
+uint32_t RecordWriter::maxRecord() const {
+  if (longest_ != 0) return longest_;
+  return shortSizes_ == 0 ? 0 : 63 - static_cast<uint32_t>(__builtin_clzll(shortSizes_));
 }
 
 bool RecordWriter::finish(uint16_t objects) {
@@ -76,7 +82,7 @@ bool RecordWriter::finish(uint16_t objects) {
   put16(h + 4, 0x0300);        // mtVersion
   put32(h + 6, static_cast<uint32_t>(buf_.size() / 2));
   put16(h + 10, objects);
-  put32(h + 12, maxRecord_);
+  put32(h + 12, maxRecord());
   put16(h + 16, 0);  // mtNoParameters
   return true;
 }

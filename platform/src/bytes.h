@@ -99,12 +99,21 @@ class RecordWriter {
     const uint32_t words = 3 + paramWords;
     put32(record, words);
     put16(record + 4, function);
-    if (words > maxRecord_) maxRecord_ = words;
+    // The sizes of short records are kept as bits, so that a record of a
+    // fixed size notes its size in one instruction; mtMaxRecord is the
+    // highest, or the largest long record.
+    if (words < 64) {
+      shortSizes_ |= uint64_t{1} << words;
+    } else if (words > longest_) {
+      longest_ = words;
+    }
     return record + 6;
   }
+  uint32_t maxRecord() const;
 
   ByteBuffer buf_;
-  uint32_t maxRecord_ = 0;
+  uint64_t shortSizes_ = 0;  // bit k: a record of k words was written
+  uint32_t longest_ = 0;     // the largest record of 64 words or more
 };
 
 }  // namespace zepgdi

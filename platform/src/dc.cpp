@@ -206,9 +206,10 @@ T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState
 
 // Rectangle's parameters: bottom, right, top, left.
 void putRectangle(uint8_t* p, int left, int top, int right, int bottom) {
-  // Two words at a time: the same bytes in half the stores.
-  put32(p, low16(bottom) | static_cast<uint32_t>(low16(right)) << 16);
-  put32(p + 4, low16(top) | static_cast<uint32_t>(low16(left)) << 16);
+  put16(p, low16(bottom));
+  put16(p + 2, low16(right));
+  put16(p + 4, low16(top));
+  put16(p + 6, low16(left));
 }
 
 // META_EXTTEXTOUT: y, x, count, options 0, the bytes padded to a word.
@@ -233,11 +234,14 @@ void putText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
   }
 }
 
-// A recording or device behind the handle, open or not, unlocked.
-Dc* findDc(HDC h) {
-  Object* o = slotObject(h);
-  if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return nullptr;
-  return static_cast<Dc*>(o);
+// The recording whose slot h names, locked, when it is not busy: the
+// caller checks that it is still open under h.  nullptr otherwise (a device,
+// a busy lock, or no recording there).
+Dc* tryLockRecording(HDC h) {
+  Object* o = slotHolder(h);
+  if (o == nullptr || o->kind != Kind::Recording) return nullptr;
+  Dc* d = static_cast<Dc*>(o);
+  return d->lock.try_lock() ? d : nullptr;
 }
 
 BOOL unlockFailing(Dc& d) {
@@ -245,47 +249,32 @@ BOOL unlockFailing(Dc& d) {
   return FALSE;
 }
 
-// The rare cases of Rectangle and TextOutA.  With d: the locked context is
-// a device, or a recording whose buffer must grow; the lock is given back.
-// Without: the lock was busy; the call starts again once it is free.
-__attribute__((noinline)) BOOL rectangleRare(Dc* d, HDC hdc, int left, int top, int right,
+// The whole of Rectangle and TextOutA under the context's lock, for what
+// their start in line leaves: a device to draw on, a busy lock, a buffer to
+// grow.  With d, the recording is locked already (and given back here).
+__attribute__((noinline)) BOOL rectangleRest(Dc* d, HDC hdc, int left, int top, int right,
                                              int bottom) {
-  if (d == nullptr) {
-    DcLock wait(hdc);
-    if (!wait) return FALSE;
-    wait.unlock();
-    return ZepRectangle(hdc, left, top, right, bottom);
+  DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
+  if (!dc) return FALSE;
+  if (!dc.recording()) {
+    drawRectangle(*dc, left, top, right, bottom);
+    return TRUE;
   }
-  BOOL ok = TRUE;
-  if (d->type != DcType::Recording) {
-    drawRectangle(*d, left, top, right, bottom);
-  } else if (uint8_t* p = record(*d, kMetaRectangle, 4)) {
-    putRectangle(p, left, top, right, bottom);
-  } else {
-    ok = FALSE;
-  }
-  d->lock.unlock();
-  return ok;
+  uint8_t* p = record(*dc, kMetaRectangle, 4);
+  if (p == nullptr) return FALSE;
+  putRectangle(p, left, top, right, bottom);
+  return TRUE;
 }
 
-__attribute__((noinline)) BOOL textOutRare(Dc* d, HDC hdc, int x, int y, const char* text, int c) {
-  if (d == nullptr) {
-    DcLock wait(hdc);
-    if (!wait) return FALSE;
-    wait.unlock();
-    return ZepTextOutA(hdc, x, y, text, c);
-  }
-  BOOL ok = TRUE;
+__attribute__((noinline)) BOOL textOutRest(Dc* d, HDC hdc, int x, int y, const char* text, int c) {
+  DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
+  if (!dc) return FALSE;
   const uint32_t count = static_cast<uint32_t>(c);
-  if (d->type != DcType::Recording) {
-    ok = c == 0 || drawText(*d, x, y, text, c) ? TRUE : FALSE;
-  } else if (uint8_t* p = record(*d, kMetaExtTextOut, textWords(count))) {
-    putText(p, x, y, text, count);
-  } else {
-    ok = FALSE;
-  }
-  d->lock.unlock();
-  return ok;
+  if (!dc.recording()) return c == 0 || drawText(*dc, x, y, text, c) ? TRUE : FALSE;
+  uint8_t* p = record(*dc, kMetaExtTextOut, textWords(count));
+  if (p == nullptr) return FALSE;
+  putText(p, x, y, text, count);
+  return TRUE;
 }
 
 }  // namespace
@@ -504,20 +493,19 @@ UINT ZepSetTextAlign(HDC hdc, UINT align) {
   return setState<UINT>(hdc, kMetaSetTextAlign, 2, align, &DcState::textAlign, GDI_ERROR);
 }
 
-// Rectangle and TextOutA run once for every bar and character.  Each has
-// one path: find the context, lock it, record into the room the recording
-// has.  What is rare (a busy lock, a device to draw on, a buffer to grow)
-// continues out of line by a tail call, so that the usual case saves no
-// register.
+// Rectangle and TextOutA run once for every bar and character.  Each
+// starts in line on what every bar and character finds (an idle open
+// recording with room) and continues out of line by a tail call to the
+// whole call under the lock for anything else, so that the usual case
+// saves no register.
 
 BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (faultFor(Call::Rectangle)) return FALSE;
-  Dc* d = findDc(hdc);
-  if (d == nullptr) return FALSE;
-  if (!d->lock.try_lock()) return rectangleRare(nullptr, hdc, left, top, right, bottom);
+  Dc* d = tryLockRecording(hdc);
+  if (d == nullptr) return rectangleRest(nullptr, hdc, left, top, right, bottom);
   if (d->openHandle != hdc) return unlockFailing(*d);
-  uint8_t* p = d->type == DcType::Recording ? d->writer.appendInPlace(kMetaRectangle, 4) : nullptr;
-  if (p == nullptr) return rectangleRare(d, hdc, left, top, right, bottom);
+  uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
+  if (p == nullptr) return rectangleRest(d, hdc, left, top, right, bottom);
   putRectangle(p, left, top, right, bottom);
   d->lock.unlock();
   return TRUE;
@@ -526,15 +514,12 @@ BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
 BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (faultFor(Call::TextOutA)) return FALSE;
   if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
-  Dc* d = findDc(hdc);
-  if (d == nullptr) return FALSE;
-  if (!d->lock.try_lock()) return textOutRare(nullptr, hdc, x, y, lpString, c);
+  Dc* d = tryLockRecording(hdc);
+  if (d == nullptr) return textOutRest(nullptr, hdc, x, y, lpString, c);
   if (d->openHandle != hdc) return unlockFailing(*d);
   const uint32_t count = static_cast<uint32_t>(c);
-  uint8_t* p = d->type == DcType::Recording
-                   ? d->writer.appendInPlace(kMetaExtTextOut, textWords(count))
-                   : nullptr;
-  if (p == nullptr) return textOutRare(d, hdc, x, y, lpString, c);
+  uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(count));
+  if (p == nullptr) return textOutRest(d, hdc, x, y, lpString, c);
   putText(p, x, y, lpString, count);
   d->lock.unlock();
   return TRUE;

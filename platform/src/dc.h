@@ -97,11 +97,11 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
 class DcLock {
  public:
   explicit DcLock(HDC h) {
-    Object* o = slotObject(h);
+    Object* o = slotHolder(h);
     if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return;
     Dc* d = static_cast<Dc*>(o);
     d->lock.lock();
-    // The handle may have been closed, or the object reused, meanwhile:
+    // The slot may hold another object than h's, or h may have been closed:
     // closing clears openHandle under this lock, reuse gives a new handle.
     if (d->openHandle != h) {
       d->lock.unlock();
@@ -109,6 +109,9 @@ class DcLock {
     }
     dc_ = d;
   }
+  // Takes over the lock of an open context the caller holds.
+  explicit DcLock(Dc* locked) : dc_(locked) {}
+  DcLock(DcLock&& other) noexcept : dc_(other.dc_) { other.dc_ = nullptr; }
   ~DcLock() { unlock(); }
   DcLock(const DcLock&) = delete;
   DcLock& operator=(const DcLock&) = delete;

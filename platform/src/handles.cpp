@@ -210,7 +210,7 @@ class Table {
     // 1 to kGenerations - 1 in turn: generation 0 would allow handle 0.
     slot.generation = slot.generation >= kGenerations - 1 ? 1 : slot.generation + 1;
     o->handle.store(slot.generation << kIndexBits | index, std::memory_order_relaxed);
-    slot.object.store(o, std::memory_order_relaxed);
+    slot.object.store(o, std::memory_order_release);  // slotHolder() reads o after
   }
 
   static Slot& slotOf(uint32_t handle) { return g_slots[handle & kIndexMask]; }
@@ -303,7 +303,7 @@ uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = 1u << kIndexBits | index;
   object->handle.store(h, std::memory_order_relaxed);
   g_slots[index].generation = 1;
-  g_slots[index].object.store(object, std::memory_order_relaxed);
+  g_slots[index].object.store(object, std::memory_order_release);
   g_slots[index].handle.store(h, std::memory_order_release);
   return h;
 }

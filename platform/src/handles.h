@@ -64,6 +64,14 @@ inline Object* slotObject(uint32_t handle) {
   return slot.object.load(std::memory_order_relaxed);
 }
 
+// The object last placed in the handle's slot, live or not, of any kind;
+// nullptr for a slot never used.  For a caller that checks under the
+// object's own lock that h is still its handle (pooled objects are never
+// freed, and an object's kind never changes).
+inline Object* slotHolder(uint32_t handle) {
+  return g_slots[handle & kIndexMask].object.load(std::memory_order_acquire);
+}
+
 // The object behind a handle if it is of that kind; nullptr otherwise.
 template <typename T>
 T* lookup(uint32_t handle, Kind kind) {

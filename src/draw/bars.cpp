@@ -26,37 +26,60 @@ int32_t barReduction(int16_t reduce, int16_t n) {
 
 namespace {
 
+// '1' to '4': narrow space, wide space, narrow bar, wide bar.
+unsigned elementOf(char symbol) { return static_cast<unsigned char>(symbol) - '1'; }
+bool isBar(char symbol) { return elementOf(symbol) >= 2; }
+
 // The bar loop with the orientation fixed.  A bar at X is the bar of the
 // same width at 0 moved X along the frame's reading direction (the mapping
-// is a turn and a shift), so the two shapes are mapped once and each bar
-// costs a few additions.
+// is a turn and a shift), so the two shapes are mapped once, the running
+// position is kept in frame units along that direction, and each element
+// costs an addition, each bar the call besides.  Out of line, so that the
+// loop keeps its few values in registers across the calls.
 template <int M>
-BarExtent drawBarsAs(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
-                     BarBand band, const Orientation& orientation) {
-  constexpr int32_t kStepX = M == 0 ? 1 : M == 2 ? -1 : 0;
-  constexpr int32_t kStepY = M == 1 ? -1 : M == 3 ? 1 : 0;
-  const int16_t widths[2] = {layout.widths.n, layout.widths.w};
+__attribute__((noinline)) void drawBarsAs(HDC dc, std::string_view elements, const Widths widths, int32_t reduction,
+                BarBand band, const Orientation& orientation) {
+  constexpr int32_t kStep = M == 0 || M == 3 ? 1 : -1;
+  constexpr bool kAlongX = M == 0 || M == 2;
   const int32_t top = -band.T, bottom = -band.T - band.h;
   const Corners shapes[2] = {
-      orientation.toFrameAs<M>({0, top}, {widths[0] - reduction, bottom}),
-      orientation.toFrameAs<M>({0, top}, {widths[1] - reduction, bottom}),
+      orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom}),
+      orientation.toFrameAs<M>({0, top}, {widths.w - reduction, bottom}),
+  };
+  const int32_t advance[2] = {kStep * widths.n, kStep * widths.w};
+  // X never exceeds W (at most 32764), so it is kept in 32 bits unchanged.
+  int32_t along = 0;
+  for (char symbol : elements) {
+    const unsigned element = elementOf(symbol);
+    const unsigned wide = element & 1;
+    if (element >= 2) {
+      const Corners& c = shapes[wide];
+      if (kAlongX) {
+        gdi::Rectangle(dc, c.first.x + along, c.first.y, c.second.x + along, c.second.y);
+      } else {
+        gdi::Rectangle(dc, c.first.x, c.first.y + along, c.second.x, c.second.y + along);
+      }
+    }
+    along += advance[wide];
+  }
+}
+
+// The first bar's left edge and the last bar's nominal right edge, found
+// from each end of the element string (W is the sum of all its widths).
+BarExtent extentOf(std::string_view elements, Widths widths, int32_t W) {
+  const auto width = [&](char symbol) {
+    return (elementOf(symbol) & 1) != 0 ? widths.w : widths.n;
   };
   BarExtent extent;
-  int16_t X = 0;
-  for (char symbol : elements) {
-    // '1' to '4': narrow space, wide space, narrow bar, wide bar.
-    const unsigned element = static_cast<unsigned char>(symbol) - '1';
-    const bool wide = (element & 1) != 0;
-    const int16_t width = widths[wide];
-    if (element >= 2) {
-      if (extent.s == -1) extent.s = X;
-      extent.e = X + width;
-      const Corners& c = shapes[wide];
-      const int32_t dx = kStepX * X, dy = kStepY * X;
-      gdi::Rectangle(dc, c.first.x + dx, c.first.y + dy, c.second.x + dx, c.second.y + dy);
-    }
-    X = static_cast<int16_t>(X + width);
-  }
+  size_t first = 0;
+  int32_t s = 0;
+  for (; first < elements.size() && !isBar(elements[first]); ++first) s += width(elements[first]);
+  if (first == elements.size()) return extent;
+  int32_t e = W;
+  for (size_t last = elements.size() - 1; !isBar(elements[last]); --last)
+    e -= width(elements[last]);
+  extent.s = s;
+  extent.e = e;
   return extent;
 }
 
@@ -64,16 +87,22 @@ BarExtent drawBarsAs(HDC dc, std::string_view elements, const Layout& layout, in
 
 BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
                    BarBand band, const Orientation& orientation) {
+  const Widths widths = layout.widths;
   switch (orientation.quarterTurns()) {
     case 1:
-      return drawBarsAs<1>(dc, elements, layout, reduction, band, orientation);
+      drawBarsAs<1>(dc, elements, widths, reduction, band, orientation);
+      break;
     case 2:
-      return drawBarsAs<2>(dc, elements, layout, reduction, band, orientation);
+      drawBarsAs<2>(dc, elements, widths, reduction, band, orientation);
+      break;
     case 3:
-      return drawBarsAs<3>(dc, elements, layout, reduction, band, orientation);
+      drawBarsAs<3>(dc, elements, widths, reduction, band, orientation);
+      break;
     default:
-      return drawBarsAs<0>(dc, elements, layout, reduction, band, orientation);
+      drawBarsAs<0>(dc, elements, widths, reduction, band, orientation);
+      break;
   }
+  return extentOf(elements, widths, layout.W);
 }
 
 void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,

@@ -7,7 +7,15 @@ namespace zep {
 
 // Rounds x to the nearest integer, an exact half to the even neighbour
 // (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).  Independent of the FPU rounding mode.
-// x must be finite and within the range of int64_t.
-int64_t roundHalfEven(double x);
+// x must be finite and within the range of int64_t.  Inline, as it runs
+// once for every character of the interpretation line: a truncation, and
+// the fraction it left (exact for every double) decides the step.
+inline int64_t roundHalfEven(double x) {
+  int64_t result = static_cast<int64_t>(x);  // toward zero
+  const double fraction = x - static_cast<double>(result);
+  if (fraction > 0.5 || (fraction == 0.5 && (result & 1) != 0)) ++result;
+  if (fraction < -0.5 || (fraction == -0.5 && (result & 1) != 0)) --result;
+  return result;
+}
 
 }  // namespace zep

@@ -25,6 +25,10 @@ TEST(RoundHalfEven, NearestWithHalvesToEven) {
       {-25.3999996185, -25, "negative, not a half"},
       {101.5999985, 102, "positive, not a half"},
       {4503599627370497.0, 4503599627370497, "large odd integer stays"},
+      {2.75, 3, "beyond a half goes up"},
+      {-2.75, -3, "negative beyond a half goes away from zero"},
+      {-3.25, -3, "negative short of a half goes toward zero"},
+      {-0.0, 0, "negative zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
