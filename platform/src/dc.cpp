@@ -219,19 +219,18 @@ void putTextHead(uint8_t* p, int x, int y, uint32_t count) {
   put16(p + 2, low16(x));
   put16(p + 4, count);
   put16(p + 6, 0);
-  if (count % 2 != 0) p[8 + count] = 0;
 }
 
 // The whole META_EXTTEXTOUT parameters.  The interpretation is drawn a
-// character at a time: strings that short are copied byte by byte rather
-// than through a library call.
+// character at a time: one character and its pad byte are one store.
 void putText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
   putTextHead(p, x, y, count);
-  if (count <= 8) {
-    for (uint32_t i = 0; i < count; ++i) p[8 + i] = static_cast<uint8_t>(text[i]);
-  } else {
-    std::memcpy(p + 8, text, count);
+  if (count == 1) {
+    put16(p + 8, static_cast<unsigned char>(text[0]));
+    return;
   }
+  if (count != 0) std::memcpy(p + 8, text, count);
+  if (count % 2 != 0) p[8 + count] = 0;
 }
 
 // The recording whose slot h names, locked, when it is not busy: the
@@ -251,7 +250,8 @@ BOOL unlockFailing(Dc& d) {
 
 // The whole of Rectangle and TextOutA under the context's lock, for what
 // their start in line leaves: a device to draw on, a busy lock, a buffer to
-// grow.  With d, the recording is locked already (and given back here).
+// grow, a string of other than one character.  With d, the recording is locked already (and given
+// back here).
 __attribute__((noinline)) BOOL rectangleRest(Dc* d, HDC hdc, int left, int top, int right,
                                              int bottom) {
   DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
@@ -267,6 +267,10 @@ __attribute__((noinline)) BOOL rectangleRest(Dc* d, HDC hdc, int left, int top, 
 }
 
 __attribute__((noinline)) BOOL textOutRest(Dc* d, HDC hdc, int x, int y, const char* text, int c) {
+  if (c < 0 || c > kMaxTextBytes || (c > 0 && text == nullptr)) {
+    if (d != nullptr) d->lock.unlock();
+    return FALSE;
+  }
   DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
   if (!dc) return FALSE;
   const uint32_t count = static_cast<uint32_t>(c);
@@ -513,14 +517,15 @@ BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (faultFor(Call::TextOutA)) return FALSE;
-  if (c < 0 || c > kMaxTextBytes || (c > 0 && lpString == nullptr)) return FALSE;
+  // One character at a time, as the interpretation line is drawn, starts
+  // in line; a longer string (the caption) is rare.
+  if (c != 1 || lpString == nullptr) return textOutRest(nullptr, hdc, x, y, lpString, c);
   Dc* d = tryLockRecording(hdc);
   if (d == nullptr) return textOutRest(nullptr, hdc, x, y, lpString, c);
   if (d->openHandle != hdc) return unlockFailing(*d);
-  const uint32_t count = static_cast<uint32_t>(c);
-  uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(count));
+  uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(1));
   if (p == nullptr) return textOutRest(d, hdc, x, y, lpString, c);
-  putText(p, x, y, lpString, count);
+  putText(p, x, y, lpString, 1);
   d->lock.unlock();
   return TRUE;
 }
