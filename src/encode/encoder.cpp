@@ -89,17 +89,6 @@ MessageFault faultAt(std::string_view message, bool checked, size_t index, int r
   return fault;
 }
 
-void append(Encoding& out, const char* symbols, size_t count) {
-  std::memcpy(out.elements.data() + out.elementCount, symbols, count);
-  out.elementCount += count;
-}
-
-void appendQuietZone(Encoding& out) {
-  std::memset(out.elements.data() + out.elementCount, kNarrowSpace,
-              static_cast<size_t>(out.quietZone));
-  out.elementCount += static_cast<size_t>(out.quietZone);
-}
-
 }  // namespace
 
 const char* codabarPattern(char c) {
@@ -116,13 +105,11 @@ char checkCharacter(std::string_view message) {
 
 int encodeMessage(std::string_view message, const Options& options, Encoding& out) {
   // The upper-cased message, with room for the check character.
-  std::array<char, kMaxMessage> symbol{};
+  std::array<char, kMaxMessage> symbol;
   size_t length = message.size();
   for (size_t i = 0; i < length; ++i) symbol[i] = upperCase(message[i]);
-
   std::memcpy(out.text.data(), symbol.data(), length);
   out.textLength = length;
-
   if (options.checkChar()) {
     const char check = checkCharacter({symbol.data(), length});
     symbol[length] = symbol[length - 1];
@@ -133,19 +120,26 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
       out.textLength = length;
     }
   }
-
   out.quietZone = options.quietZone() ? (options.bearer() ? kBearerQuietZone : kQuietZone) : 0;
-  out.elementCount = 0;
-  appendQuietZone(out);
+  const auto quiet = static_cast<size_t>(out.quietZone);
+  // Written through a local pointer: a store of a char may alias any
+  // member, so a count kept in out would be reloaded at every character.
+  char* at = out.elements.data();
+  std::memset(at, kNarrowSpace, quiet);
+  at += quiet;
   for (size_t i = 0; i < length; ++i) {
     const CharacterClass& c = classOf(symbol[i]);
     if (const int rule = brokenRule(c, i, length)) {
+      out.elementCount = 0;
       out.fault = faultAt(message, options.checkChar(), i, rule, symbol[i]);
       return CBE_BADMESSAGE;
     }
-    append(out, kPatterns[c.pattern].elements, kPatternLength);
+    std::memcpy(at, kPatterns[c.pattern].elements, kPatternLength);
+    at += kPatternLength;
   }
-  appendQuietZone(out);
+  std::memset(at, kNarrowSpace, quiet);
+  at += quiet;
+  out.elementCount = static_cast<size_t>(at - out.elements.data());
   return CBE_OK;
 }
 

@@ -42,9 +42,12 @@ int snapToDevice(const Request& request, int32_t dpi, Widths& widths) {
 }
 
 int32_t symbolWidth(std::string_view elements, Widths widths) {
-  int32_t W = 0;
-  for (char symbol : elements) W += (symbol == '2' || symbol == '4') ? widths.w : widths.n;
-  return W;
+  // Counted, then multiplied: the wide symbols "2" and "4" are the even
+  // ones, and a count is a loop the compiler runs many symbols at a time.
+  int32_t wide = 0;
+  for (char symbol : elements) wide += (static_cast<unsigned char>(symbol) & 1) ^ 1;
+  const auto narrow = static_cast<int32_t>(elements.size()) - wide;
+  return narrow * widths.n + wide * widths.w;
 }
 
 int32_t textHeight(const Request& request) {
