@@ -40,8 +40,9 @@ int32_t slotWidth(int32_t W, int32_t quietWidth, size_t L) {
 }
 
 int32_t slotCentre(size_t j, int32_t S, int32_t quietWidth) {
-  return static_cast<int32_t>(
-      roundHalfEven(static_cast<double>(j) * S + quietWidth - static_cast<double>(S) / 2.0));
+  // j S + q - S / 2, in halves: exact, and no conversion per character.
+  const int64_t twice = 2 * (static_cast<int64_t>(j) * S + quietWidth) - S;
+  return static_cast<int32_t>(roundHalves(twice));
 }
 
 void drawText(Recording& recording, const Request& request, const Layout& layout,

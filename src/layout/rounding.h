@@ -18,4 +18,11 @@ inline int64_t roundHalfEven(double x) {
   return result;
 }
 
+// The same rule for a value given in halves, twice/2, exactly in integers:
+// an odd count of halves goes to the even neighbour.
+inline int64_t roundHalves(int64_t twice) {
+  const int64_t below = twice >> 1;  // floor, for negative counts too
+  return below + (twice & below & 1);
+}
+
 }  // namespace zep

@@ -36,4 +36,22 @@ TEST(RoundHalfEven, NearestWithHalvesToEven) {
   }
 }
 
+TEST(RoundHalves, HalvesToEvenInIntegers) {
+  struct Halves {
+    int64_t twice;
+    int64_t expected;
+    const char* why;
+  };
+  const Halves cases[] = {
+      {4, 2, "whole"},        {5, 2, "2.5 to even 2"},    {7, 4, "3.5 to even 4"},
+      {1, 0, "0.5 to 0"},     {-1, 0, "-0.5 to 0"},       {-3, -2, "-1.5 to -2"},
+      {-5, -2, "-2.5 to -2"}, {-6, -3, "whole negative"}, {1169, 584, "584.5 to even 584"},
+  };
+  for (const Halves& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(zep::roundHalves(c.twice), c.expected);
+    EXPECT_EQ(zep::roundHalves(c.twice), zep::roundHalfEven(static_cast<double>(c.twice) / 2));
+  }
+}
+
 }  // namespace
