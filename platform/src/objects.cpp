@@ -72,9 +72,8 @@ GdiObject* newGdiObject(Kind kind) {
     o->firstHolder = Holder{0, 0};
     o->moreHolders.clear();
   });
-  o->pen = PenData{};
-  o->brush = LOGBRUSH{};
-  std::memset(&o->font, 0, sizeof o->font);
+  // Only the description of its kind is read (by kind), and its creator
+  // writes that one whole.
   return o;
 }
 

@@ -37,30 +37,32 @@ bool isBar(char symbol) { return elementOf(symbol) >= 2; }
 // costs an addition, each bar the call besides.  Out of line, so that the
 // loop keeps its few values in registers across the calls.
 template <int M>
-__attribute__((noinline)) void drawBarsAs(HDC dc, std::string_view elements, const Widths widths, int32_t reduction,
-                BarBand band, const Orientation& orientation) {
+__attribute__((noinline)) void drawBarsAs(HDC dc, std::string_view elements, const Widths widths,
+                                          int32_t reduction, BarBand band,
+                                          const Orientation& orientation) {
   constexpr int32_t kStep = M == 0 || M == 3 ? 1 : -1;
   constexpr bool kAlongX = M == 0 || M == 2;
   const int32_t top = -band.T, bottom = -band.T - band.h;
+  // Indexed by a symbol's low bit: odd ("1", "3") narrow, even wide.
   const Corners shapes[2] = {
-      orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom}),
       orientation.toFrameAs<M>({0, top}, {widths.w - reduction, bottom}),
+      orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom}),
   };
-  const int32_t advance[2] = {kStep * widths.n, kStep * widths.w};
+  const int32_t advance[2] = {kStep * widths.w, kStep * widths.n};
   // X never exceeds W (at most 32764), so it is kept in 32 bits unchanged.
   int32_t along = 0;
-  for (char symbol : elements) {
-    const unsigned element = elementOf(symbol);
-    const unsigned wide = element & 1;
-    if (element >= 2) {
-      const Corners& c = shapes[wide];
+  for (char c : elements) {
+    const auto symbol = static_cast<unsigned char>(c);
+    const unsigned narrow = symbol & 1;
+    if (symbol > '2') {
+      const Corners& s = shapes[narrow];
       if (kAlongX) {
-        gdi::Rectangle(dc, c.first.x + along, c.first.y, c.second.x + along, c.second.y);
+        gdi::Rectangle(dc, s.first.x + along, s.first.y, s.second.x + along, s.second.y);
       } else {
-        gdi::Rectangle(dc, c.first.x, c.first.y + along, c.second.x, c.second.y + along);
+        gdi::Rectangle(dc, s.first.x, s.first.y + along, s.second.x, s.second.y + along);
       }
     }
-    along += advance[wide];
+    along += advance[narrow];
   }
 }
 
