@@ -242,11 +242,19 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   // until they are told.
   Holder first{0, 0};
   std::vector<Holder> more;
+  bool unused = false;
   if (!remove(*o, ho, [&] {
         std::swap(first, o->firstHolder);
         more.swap(o->moreHolders);
+        // Only the use remove() keeps, and no recording to tell: nothing
+        // can take a use of it any more, so it goes now.
+        unused = o->uses == 1 && first.recording == 0 && more.empty();
       })) {
     return FALSE;
+  }
+  if (unused) {
+    destroy(*o);
+    return TRUE;
   }
   if (first.recording != 0) forgetInRecording(first, o);
   for (const Holder& h : more) forgetInRecording(h, o);
@@ -256,8 +264,13 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
 
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
-  if (m == nullptr || !remove(*m, hmf, [] {})) return FALSE;
-  release(*m);
+  bool unused = false;  // not being read or played: it goes now
+  if (m == nullptr || !remove(*m, hmf, [&] { unused = m->uses == 1; })) return FALSE;
+  if (unused) {
+    destroy(*m);
+  } else {
+    release(*m);
+  }
   return TRUE;
 }
 
