@@ -35,10 +35,12 @@ struct MessageFault {
   char character = 0;     // as the message gives it, before upper-casing
 };
 
+// Only the counted part of each array is ever read, so the arrays are left
+// unset until written (a call does not clear a kilobyte it never reads).
 struct Encoding {
-  std::array<char, kMaxElements> elements{};  // "1".."4", quiet zones included
+  std::array<char, kMaxElements> elements;  // "1".."4", quiet zones included
   size_t elementCount = 0;
-  std::array<char, kMaxMessage> text{};  // the interpretation text
+  std::array<char, kMaxMessage> text;  // the interpretation text
   size_t textLength = 0;
   int16_t quietZone = 0;  // q: 0, 10 or 12 narrow spaces at each end
   MessageFault fault;     // filled when encodeMessage refuses the message
