@@ -17,7 +17,9 @@ class SpinLock {
   void unlock() noexcept { flag_.store(false, std::memory_order_release); }
 
  private:
-  void lockSlow() noexcept;  // spins, then yields
+  // Spins, then yields.  Out of line, so that a lock taken in line costs
+  // its caller no registers.
+  __attribute__((noinline)) void lockSlow() noexcept;
   std::atomic<bool> flag_{false};
 };
 
