@@ -19,7 +19,21 @@ class SpinLock {
  private:
   // Spins, then yields.  Out of line, so that a lock taken in line costs
   // its caller no registers.
-  __attribute__((noinline)) void lockSlow() noexcept;
+  __attribute__((noinline)) void lockSlow() noexcept {
+    unsigned spins = 0;
+    while (flag_.exchange(true, std::memory_order_acquire)) {
+      while (flag_.load(std::memory_order_relaxed)) {
+        if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+          __builtin_ia32_pause();
+#endif
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    }
+  }
+
   std::atomic<bool> flag_{false};
 };
 
@@ -33,20 +47,5 @@ class SpinGuard {
  private:
   SpinLock& lock_;
 };
-
-inline void SpinLock::lockSlow() noexcept {
-  unsigned spins = 0;
-  while (flag_.exchange(true, std::memory_order_acquire)) {
-    while (flag_.load(std::memory_order_relaxed)) {
-      if (++spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-      } else {
-        std::this_thread::yield();
-      }
-    }
-  }
-}
 
 }  // namespace zepgdi
