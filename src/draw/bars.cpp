@@ -48,21 +48,28 @@ __attribute__((noinline)) void drawBarsAs(HDC dc, std::string_view elements, con
       orientation.toFrameAs<M>({0, top}, {widths.w - reduction, bottom}),
       orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom}),
   };
+  // Across the bars both shapes span the same band; along them each has
+  // its own two edges.
+  const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
+  const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
+  const int32_t firstAcross = across(shapes[0].first), secondAcross = across(shapes[0].second);
+  const int32_t firstAlong[2] = {along(shapes[0].first), along(shapes[1].first)};
+  const int32_t secondAlong[2] = {along(shapes[0].second), along(shapes[1].second)};
   const int32_t advance[2] = {kStep * widths.w, kStep * widths.n};
   // X never exceeds W (at most 32764), so it is kept in 32 bits unchanged.
-  int32_t along = 0;
+  int32_t at = 0;
   for (char c : elements) {
     const auto symbol = static_cast<unsigned char>(c);
     const unsigned narrow = symbol & 1;
     if (symbol > '2') {
-      const Corners& s = shapes[narrow];
+      const int32_t first = firstAlong[narrow] + at, second = secondAlong[narrow] + at;
       if (kAlongX) {
-        gdi::Rectangle(dc, s.first.x + along, s.first.y, s.second.x + along, s.second.y);
+        gdi::Rectangle(dc, first, firstAcross, second, secondAcross);
       } else {
-        gdi::Rectangle(dc, s.first.x, s.first.y + along, s.second.x, s.second.y + along);
+        gdi::Rectangle(dc, firstAcross, first, secondAcross, second);
       }
     }
-    along += advance[narrow];
+    at += advance[narrow];
   }
 }
 
