@@ -112,19 +112,14 @@ void release(Shared& o) {
   if (last) destroy(o);
 }
 
-int GdiObject::slotIn(uint32_t recording) const {
-  if (firstHolder.recording == recording) return static_cast<int>(firstHolder.slot);
+int GdiObject::slotInMore(uint32_t recording) const {
   for (const Holder& h : moreHolders) {
     if (h.recording == recording) return static_cast<int>(h.slot);
   }
   return -1;
 }
 
-bool GdiObject::addHolder(Holder h) {
-  if (firstHolder.recording == 0) {
-    firstHolder = h;
-    return true;
-  }
+bool GdiObject::addMoreHolder(Holder h) {
   try {
     moreHolders.push_back(h);
   } catch (const std::bad_alloc&) {
@@ -133,7 +128,7 @@ bool GdiObject::addHolder(Holder h) {
   return true;
 }
 
-void GdiObject::removeHolder(uint32_t recording) {
+void GdiObject::removeHolderRest(uint32_t recording) {
   if (firstHolder.recording == recording) {
     firstHolder = Holder{0, 0};
     if (!moreHolders.empty()) {
@@ -149,10 +144,6 @@ void GdiObject::removeHolder(uint32_t recording) {
 
 GdiObject* stockObject(int index) {
   return index >= 0 && index < kStockCount ? g_stock.objects[index] : nullptr;
-}
-
-int stockIndex(const GdiObject& o) {
-  return static_cast<int>(o.handle.load(std::memory_order_relaxed) & kIndexMask) - 1;
 }
 
 Metafile* takeMetafile(HMETAFILE h) {

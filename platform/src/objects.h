@@ -99,9 +99,27 @@ struct GdiObject : Shared {
   Holder firstHolder{0, 0};
   std::vector<Holder> moreHolders;
   // The slot the recording gives it, or -1.  Under lock.
-  int slotIn(uint32_t recording) const;
-  bool addHolder(Holder h);  // false when memory runs out
-  void removeHolder(uint32_t recording);
+  int slotIn(uint32_t recording) const {
+    if (firstHolder.recording == recording) return static_cast<int>(firstHolder.slot);
+    return moreHolders.empty() ? -1 : slotInMore(recording);
+  }
+  bool addHolder(Holder h) {  // false when memory runs out
+    if (firstHolder.recording != 0) return addMoreHolder(h);
+    firstHolder = h;
+    return true;
+  }
+  void removeHolder(uint32_t recording) {
+    if (firstHolder.recording == recording && moreHolders.empty()) {
+      firstHolder = Holder{0, 0};
+      return;
+    }
+    removeHolderRest(recording);
+  }
+
+ private:
+  void removeHolderRest(uint32_t recording);
+  int slotInMore(uint32_t recording) const;
+  bool addMoreHolder(Holder h);
 };
 
 // A pen, brush or font, deleted or not, stock objects included.
@@ -117,7 +135,9 @@ inline GdiObject* lookupGdi(uint32_t h) {
 constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
 GdiObject* stockObject(int index);
 // The stock object's GetStockObject number, for a stock object.
-int stockIndex(const GdiObject& o);
+inline int stockIndex(const GdiObject& o) {
+  return static_cast<int>(o.handle.load(std::memory_order_relaxed) & kIndexMask) - 1;
+}
 
 struct Metafile : Shared {
   using Shared::Shared;
