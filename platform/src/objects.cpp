@@ -82,15 +82,13 @@ constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
 // Writes up to c bytes of the description; the face name only up to its
 // NUL, leaving the caller's bytes after it as they were.
 int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
-  uint8_t bytes[sizeof(LOGFONTA)];
-  std::memcpy(bytes, &font, sizeof bytes);
-  const size_t n = std::min(c, sizeof bytes);
+  const size_t n = std::min(c, sizeof font);
   const void* nul = std::memchr(font.lfFaceName, '\0', LF_FACESIZE);
   const size_t faceBytes =
       nul == nullptr ? LF_FACESIZE
                      : static_cast<size_t>(static_cast<const char*>(nul) - font.lfFaceName) + 1;
-  std::memcpy(out, bytes, std::min(n, kFaceOffset + faceBytes));
-  if (n == sizeof bytes) out[sizeof bytes - 1] = 0;
+  std::memcpy(out, &font, std::min(n, kFaceOffset + faceBytes));
+  if (n == sizeof font) out[sizeof font - 1] = 0;
   return static_cast<int>(n);
 }
 
@@ -236,7 +234,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   bool unused = false;
   if (!remove(*o, ho, [&] {
         std::swap(first, o->firstHolder);
-        more.swap(o->moreHolders);
+        if (!o->moreHolders.empty()) more.swap(o->moreHolders);
         // Only the use remove() keeps, and no recording to tell: nothing
         // can take a use of it any more, so it goes now.
         unused = o->uses == 1 && first.recording == 0 && more.empty();

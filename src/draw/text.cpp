@@ -63,9 +63,14 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
     const size_t L = interpretation.size();
     const int32_t S = slotWidth(layout.W, quietWidth, L);
     const int32_t y0 = o.textAbove() ? -Yc : -(request.barHeight + Yc);
+    // The mapping is a turn and a shift: the frame point of (x, y0) is the
+    // one of (0, y0) plus x steps of one unit along the turned x axis.
+    const Point origin = orientation.toFrame({0, y0});
+    const Point unit = orientation.toFrame({1, y0});
+    const Point step = {unit.x - origin.x, unit.y - origin.y};
     for (size_t j = 1; j <= L; ++j) {
-      const Point p = orientation.toFrame({slotCentre(j, S, quietWidth), y0});
-      gdi::TextOutA(dc, p.x, p.y, &interpretation[j - 1], 1);
+      const int32_t x = slotCentre(j, S, quietWidth);
+      gdi::TextOutA(dc, origin.x + step.x * x, origin.y + step.y * x, &interpretation[j - 1], 1);
     }
   }
   if (!request.caption.empty()) {

@@ -10,7 +10,9 @@
 namespace zep {
 
 struct DiskFile {
-  std::array<char, kFileNameSize> shortName{};  // NUL-terminated short path form
+  // NUL-terminated short path form; set by createDiskFile (a call to any
+  // other target never clears it).
+  std::array<char, kFileNameSize> shortName;
 };
 
 // Creates (or empties) the file name, then takes its short path form.
