@@ -48,13 +48,20 @@ class ByteBuffer {
     failed_ = false;
   }
   // n more bytes at the end (uninitialised); nullptr when memory runs out.
-  uint8_t* grow(size_t n) { return fits(n) ? take(n) : growSlow(n); }
-  // Whether n more bytes fit in the storage there is, and taking them.
-  bool fits(size_t n) const { return n <= static_cast<size_t>(limit_ - end_); }
-  uint8_t* take(size_t n) {
+  uint8_t* grow(size_t n) {
     uint8_t* at = end_;
+    return takeInPlace(n) ? at : growSlow(n);
+  }
+  // Takes n more bytes at end() within the storage there is; false, and
+  // nothing taken, when they do not fit.  Compared as addresses, one
+  // addition and one comparison: n is at most a record's size (the
+  // recorder's longest, a text of 32767 bytes, is 32 KB), far from wrapping
+  // an address.
+  uint8_t* end() { return end_; }
+  bool takeInPlace(size_t n) {
+    if (reinterpret_cast<uintptr_t>(end_) + n > reinterpret_cast<uintptr_t>(limit_)) return false;
     end_ += n;
-    return at;
+    return true;
   }
   // Exactly these bytes, in an allocation of exactly that size.
   bool assignExact(const uint8_t* bytes, size_t n);
@@ -87,7 +94,8 @@ class RecordWriter {
   // when the buffer would have to grow first.
   uint8_t* appendInPlace(uint16_t function, uint32_t paramWords) {
     const size_t n = bytesOf(paramWords);
-    return buf_.fits(n) ? start(buf_.take(n), function, paramWords) : nullptr;
+    uint8_t* record = buf_.end();
+    return buf_.takeInPlace(n) ? start(record, function, paramWords) : nullptr;
   }
   // Appends META_EOF and fills the header; false when a record was lost.
   bool finish(uint16_t objects);
