@@ -127,15 +127,33 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   char* at = out.elements.data();
   std::memset(at, kNarrowSpace, quiet);
   at += quiet;
-  for (size_t i = 0; i < length; ++i) {
+  // The first failing character in order, if any; the two ends and the
+  // inner characters each in a loop of their own, so that an inner
+  // character costs one test of its class.
+  const auto refuse = [&](size_t i) {
+    out.elementCount = 0;
     const CharacterClass& c = classOf(symbol[i]);
-    if (const int rule = brokenRule(c, i, length)) {
-      out.elementCount = 0;
-      out.fault = faultAt(message, options.checkChar(), i, rule, symbol[i]);
-      return CBE_BADMESSAGE;
-    }
+    out.fault = faultAt(message, options.checkChar(), i, brokenRule(c, i, length), symbol[i]);
+    return CBE_BADMESSAGE;
+  };
+  const auto put = [&](const CharacterClass& c) {
     std::memcpy(at, kPatterns[c.pattern].elements, kPatternLength);
     at += kPatternLength;
+  };
+  if (length > 0) {
+    const CharacterClass& first = classOf(symbol[0]);
+    if (brokenRule(first, 0, length) != ZEPX_NONE) return refuse(0);
+    put(first);
+  }
+  for (size_t i = 1; i + 1 < length; ++i) {
+    const CharacterClass& c = classOf(symbol[i]);
+    if (c.pattern < 0 || c.startStop) return refuse(i);
+    put(c);
+  }
+  if (length > 1) {
+    const CharacterClass& last = classOf(symbol[length - 1]);
+    if (brokenRule(last, length - 1, length) != ZEPX_NONE) return refuse(length - 1);
+    put(last);
   }
   std::memset(at, kNarrowSpace, quiet);
   at += quiet;
