@@ -77,7 +77,7 @@ if(NOT WIN32)
   set(CPACK_PACKAGE_DESCRIPTION
       "The ZEPCBR32 library turns a short message into a Codabar bar code picture, a\n"
       "Windows metafile in 0.01 mm, with its platform layer, the codabar tool\n"
-      "(WMF, SVG, PDF, PNG), the headers, CMake and pkg-config files and the Python\n"
+      "(WMF, SVG, PDF, EPS, PNG), the headers, CMake and pkg-config files and the Python\n"
       "module zepcbr32.")
   string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
