@@ -94,14 +94,7 @@ int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
 
 }  // namespace
 
-void retain(Shared& o) {
-  if (o.permanent) return;
-  SpinGuard guard(o.lock);
-  ++o.uses;
-}
-
-void release(Shared& o) {
-  if (o.permanent) return;
+void releaseUse(Shared& o) {
   bool last = false;
   {
     SpinGuard guard(o.lock);

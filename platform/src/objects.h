@@ -48,9 +48,16 @@ auto underLock(Shared& o, F&& f) {
   return f();
 }
 // Another use of an object the caller holds a use of already.
-void retain(Shared& o);
+inline void retain(Shared& o) {
+  if (o.permanent) return;
+  SpinGuard guard(o.lock);
+  ++o.uses;
+}
 // Gives a use back; the last use of a deleted object destroys it.
-void release(Shared& o);
+void releaseUse(Shared& o);  // release() of an object that is not permanent
+inline void release(Shared& o) {
+  if (!o.permanent) releaseUse(o);
+}
 // Deletes the object found by handle h, keeping a use of it for the caller
 // to give back with release() (the object goes then, or once its last
 // other use ends); also() runs under the object's lock.  False when h is no

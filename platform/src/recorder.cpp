@@ -109,16 +109,20 @@ int newSlot(Dc& d, const GdiObject& o) {
 }  // namespace
 
 int tableSlot(Dc& d, GdiObject& o) {
+  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
+  int32_t* stockSlot = nullptr;
   if (o.permanent) {
-    int32_t& known = d.stockSlots[stockIndex(o)];
-    if (known < 0) known = newSlot(d, o);
+    stockSlot = &d.stockSlots[stockIndex(o)];
+    if (*stockSlot >= 0) return *stockSlot;
+  } else if (const int known = o.slotIn(recording); known >= 0) {
     return known;
   }
-  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
-  int slot = o.slotIn(recording);
-  if (slot >= 0) return slot;
-  slot = newSlot(d, o);
+  const int slot = newSlot(d, o);
   if (slot < 0) return -1;
+  if (stockSlot != nullptr) {
+    *stockSlot = slot;
+    return slot;
+  }
   if (o.addHolder(Holder{recording, static_cast<uint32_t>(slot)})) return slot;
   // The create record stays; the slot is then never used again.
   d.table[static_cast<size_t>(slot)] = kDeadSlot;
