@@ -154,7 +154,9 @@ void closeDc(Dc& d, ReleaseList& released) {
   d.state = DcState{};
   const uint32_t recording = d.handle.load(std::memory_order_relaxed);
   for (uint32_t h : d.table) {
-    GdiObject* o = h != 0 && h != kDeadSlot ? lookupGdi(h) : nullptr;
+    // Stock objects (permanent slots) keep no holders.
+    if (h == kDeadSlot || (h & kIndexMask) < kPermanentSlots) continue;
+    GdiObject* o = lookupGdi(h);
     if (o == nullptr || o->permanent) continue;
     SpinGuard guard(o->lock);
     if (o->handle.load(std::memory_order_relaxed) == h) o->removeHolder(recording);
