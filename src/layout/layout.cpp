@@ -1,5 +1,7 @@
 #include "layout/layout.h"
 
+#include <cstring>
+
 #include "layout/rounding.h"
 
 namespace zep {
@@ -43,11 +45,20 @@ int snapToDevice(const Request& request, int32_t dpi, Widths& widths) {
 
 int32_t symbolWidth(std::string_view elements, Widths widths) {
   // Counted, then multiplied: the wide symbols "2" and "4" are the even
-  // ones, and a count is a loop the compiler runs many symbols at a time.
-  int32_t wide = 0;
-  for (char symbol : elements) wide += (static_cast<unsigned char>(symbol) & 1) ^ 1;
-  const auto narrow = static_cast<int32_t>(elements.size()) - wide;
-  return narrow * widths.n + wide * widths.w;
+  // ones.  Eight symbols at a time: their low bits, inverted, are eight 0/1
+  // bytes, and one multiplication adds them up in the top byte.
+  constexpr uint64_t kLowBits = 0x0101010101010101u;
+  const size_t count = elements.size();
+  uint64_t wide = 0;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, elements.data() + i, 8);
+    wide += ((~eight & kLowBits) * kLowBits) >> 56;
+  }
+  for (; i < count; ++i) wide += (static_cast<unsigned char>(elements[i]) & 1u) ^ 1u;
+  const auto w = static_cast<int32_t>(wide);
+  return (static_cast<int32_t>(count) - w) * widths.n + w * widths.w;
 }
 
 int32_t textHeight(const Request& request) {
