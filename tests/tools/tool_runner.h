@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,12 +94,39 @@ class ShippedTool {
       fs::copy_file(file, copy);
       chmod(copy.c_str(), 0755);
     }
+    shipLeakSuppressions();
+  }
+  ~ShippedTool() {
+    if (!savedLsanOptions_.empty()) setenv("LSAN_OPTIONS", savedLsanOptions_.c_str(), 1);
   }
   std::string tool() const { return (dir_.path() / "codabar").string(); }
   std::string folder() const { return dir_.path().string(); }
 
  private:
+  // A sanitized tool reads its leak suppressions only when it reports, as
+  // the user it runs as; the build tree may be out of that user's reach.
+  void shipLeakSuppressions() {
+    const char* options = getenv("LSAN_OPTIONS");
+    if (options == nullptr) return;
+    const std::string text = options;
+    const std::string key = "suppressions=";
+    const size_t start = text.find(key);
+    if (start == std::string::npos) return;
+    const size_t from = start + key.size();
+    const size_t end = text.find(':', from);
+    const std::string file = text.substr(from, end == std::string::npos ? end : end - from);
+    const std::filesystem::path copy = dir_.path() / "lsan.supp";
+    std::error_code ec;
+    if (!std::filesystem::copy_file(file, copy, ec)) return;
+    chmod(copy.c_str(), 0644);
+    savedLsanOptions_ = text;
+    const std::string shipped =
+        text.substr(0, from) + copy.string() + (end == std::string::npos ? "" : text.substr(end));
+    setenv("LSAN_OPTIONS", shipped.c_str(), 1);
+  }
+
   TempDir dir_;
+  std::string savedLsanOptions_;
 };
 
 // The names in a folder, sorted.
