@@ -15,7 +15,7 @@ start=$SECONDS
 
 generator=()
 [[ -f $build/CMakeCache.txt ]] || generator=(-G Ninja)
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEP_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake
 cmake --build "$build" -j "$jobs"
 built=$SECONDS

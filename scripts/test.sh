@@ -27,14 +27,14 @@ run_suite() {  # name, command...
 }
 
 native() {
-  cmake -S . -B "$root/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+  cmake -S . -B "$root/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEP_WERROR=ON &&
     cmake --build "$root/native" -j "$jobs" &&
     ctest --test-dir "$root/native" --output-on-failure -j "$jobs"
 }
 
 sanitized() {
   cmake -S . -B "$root/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEP_BUILD_BENCH=OFF \
-    -DZEP_SANITIZE=address,undefined &&
+    -DZEP_SANITIZE=address,undefined -DZEP_WERROR=ON &&
     cmake --build "$root/asan" -j "$jobs" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
@@ -43,7 +43,7 @@ sanitized() {
 
 threads() {
   cmake -S . -B "$root/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEP_BUILD_BENCH=OFF \
-    -DZEP_BUILD_TOOLS=OFF -DZEP_SANITIZE=thread &&
+    -DZEP_BUILD_TOOLS=OFF -DZEP_SANITIZE=thread -DZEP_WERROR=ON &&
     cmake --build "$root/tsan" -j "$jobs" --target zep_thread_stress_test &&
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       ctest --test-dir "$root/tsan" --output-on-failure -L threads

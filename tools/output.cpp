@@ -205,7 +205,7 @@ bool looksComplete(Format format, const std::string& path) {
   const std::streamoff tail = std::min<std::streamoff>(size, 64);
   std::string end(static_cast<size_t>(tail), '\0');
   in.seekg(size - tail);
-  in.read(&end[0], tail);
+  in.read(&end[0], static_cast<std::streamsize>(tail));
   switch (format) {
     case Format::Png:
       return end.size() >= 8 && end.compare(end.size() - 8, 8, "IEND\xAE\x42\x60\x82") == 0;

@@ -110,7 +110,8 @@ TEST(CanvasText, EachQuarterTurnTurnsTheInkClockwiseAboutTheAnchor) {
     EXPECT_NEAR(got.top, want.top, 1);
     EXPECT_NEAR(got.right, want.right, 1);
     EXPECT_NEAR(got.bottom, want.bottom, 1);
-    EXPECT_NEAR(ink.total, upright.total, upright.total * 0.02);
+    EXPECT_NEAR(static_cast<double>(ink.total), static_cast<double>(upright.total),
+                static_cast<double>(upright.total) * 0.02);
   }
 }
 
@@ -236,7 +237,8 @@ TEST(CanvasText, TopCentreIsHalfTheAdvanceLeftOfTopLeft) {
   EXPECT_EQ(centred.minX, left.minX);
   EXPECT_EQ(centred.maxX, left.maxX);
   EXPECT_EQ(centred.minY, left.minY);
-  EXPECT_NEAR(centred.total, left.total, left.total * 0.01);
+  EXPECT_NEAR(static_cast<double>(centred.total), static_cast<double>(left.total),
+              static_cast<double>(left.total) * 0.01);
 }
 
 TEST(CanvasText, WeightFromSixHundredIsBold) {
@@ -254,7 +256,7 @@ TEST(CanvasText, WeightFromSixHundredIsBold) {
   const Ink thin = drawnInk(120, 60, 20, 10, "8", font, TextAnchor::TopLeft);
   font.weight = 700;
   const Ink thick = drawnInk(120, 60, 20, 10, "8", font, TextAnchor::TopLeft);
-  EXPECT_GT(thick.total, thin.total * 1.15);
+  EXPECT_GT(static_cast<double>(thick.total), static_cast<double>(thin.total) * 1.15);
 }
 
 // The horizontal centre of the ink in one pixel row.

@@ -38,8 +38,9 @@ Placement placementOn(HDC dc, int32_t xExt, int32_t yExt, float left, float top)
   const float py = static_cast<float>(static_cast<double>(GetDeviceCaps(dc, VERTRES)) /
                                       GetDeviceCaps(dc, VERTSIZE));
   const double inch = 25.4f;
-  return {roundEven(px * (inch * left)), roundEven(py * (inch * top)), roundEven(xExt * px / 100.0),
-          roundEven(yExt * py / 100.0)};
+  return {roundEven(px * (inch * left)), roundEven(py * (inch * top)),
+          roundEven(static_cast<double>(xExt) * px / 100.0),
+          roundEven(static_cast<double>(yExt) * py / 100.0)};
 }
 
 struct LogicalRect {
@@ -196,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"coloured", 0, 0, RGB(200, 0, 0), RGB(0, 0, 255), 0.2f, 0.2f},
         PlayCase{"transparent background", 1, 0, RGB(0, 0, 128), 0xFFFFFFFF, 0.4f, 0.1f},
         PlayCase{"partly off the device", 0, 0, 0, 0, -0.3f, -0.2f}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) {
-      return "case" + std::to_string(info.index);
+    [](const ::testing::TestParamInfo<PlayCase>& param) {
+      return "case" + std::to_string(param.index);
     });
 
 // The text is drawn in its colour inside the picture, beside the bars, and
