@@ -9,79 +9,14 @@
 
 #include "dc.h"
 #include "faults.h"
+#include "records.h"
 #include "slots.h"
 
 namespace zepgdi {
 namespace {
 
-constexpr uint16_t kEtoOpaque = 0x0002;
-constexpr uint16_t kEtoClipped = 0x0004;
 // Slots 0 to 0xFFFE; an object created beyond them is deleted at once.
 constexpr uint32_t kLargestTable = ZEP_PLAYER_MAX_OBJECTS;
-
-struct Record {
-  uint16_t function;
-  const uint8_t* params;
-  uint32_t words;  // parameter words
-  int16_t arg(uint32_t i) const { return static_cast<int16_t>(get16(params + 2 * i)); }
-};
-
-// Whether a record the player reads holds all its parameters.
-bool holdsParameters(const Record& r) {
-  switch (r.function) {
-    case kMetaSetBkMode:
-    case kMetaSetMapMode:
-    case kMetaRestoreDc:
-    case kMetaSelectObject:
-    case kMetaDeleteObject:
-    case kMetaSetTextAlign:
-      return r.words >= 1;
-    case kMetaSetBkColor:
-    case kMetaSetTextColor:
-    case kMetaSetWindowOrg:
-    case kMetaSetWindowExt:
-    case kMetaSetViewportOrg:
-    case kMetaSetViewportExt:
-      return r.words >= 2;
-    case kMetaRectangle:
-    case kMetaCreateBrushIndirect:
-      return r.words >= 4;
-    case kMetaCreatePenIndirect:
-      return r.words >= 5;
-    case kMetaCreateFontIndirect:
-      return r.words >= 9;  // the 16-bit LOGFONT; the face name may be short
-    case kMetaTextOut: {
-      if (r.words < 1 || r.arg(0) < 0) return false;
-      const uint32_t stringWords = (static_cast<uint32_t>(r.arg(0)) + 1) / 2;
-      return r.words >= 1 + stringWords + 2;
-    }
-    case kMetaExtTextOut: {
-      if (r.words < 4 || r.arg(2) < 0) return false;
-      const bool rect = (get16(r.params + 6) & (kEtoOpaque | kEtoClipped)) != 0;
-      const size_t bytes = 8 + (rect ? 8 : 0) + static_cast<size_t>(r.arg(2));
-      return bytes <= static_cast<size_t>(r.words) * 2;
-    }
-    default:
-      return true;  // not read
-  }
-}
-
-// Calls visit for every record before META_EOF; false when the records are
-// malformed.
-template <typename Visit>
-bool walk(const uint8_t* b, size_t n, Visit&& visit) {
-  size_t at = static_cast<size_t>(get16(b + 2)) * 2;
-  while (at <= n && n - at >= 6) {
-    const uint32_t size = get32(b + at);
-    if (size < 3 || size > (n - at) / 2) return false;
-    const Record r{get16(b + at + 4), b + at + 6, size - 3};
-    if (!holdsParameters(r)) return false;
-    if (r.function == kMetaEof) return true;
-    visit(r);
-    at += static_cast<size_t>(size) * 2;
-  }
-  return false;
-}
 
 // The playback's own object table: slot -> handle (0 when its creation
 // failed), lowest free slot first, as the recorder numbers them.
@@ -94,7 +29,7 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  void play(const Record& r) {
+  void play(const MetaRecord& r) {
     switch (r.function) {
       case kMetaSetBkMode:
         SetBkMode(dc_, r.arg(0));
@@ -183,7 +118,7 @@ class Player {
   }
 
  private:
-  static HFONT createFont(const Record& r) {
+  static HFONT createFont(const MetaRecord& r) {
     LOGFONTA f;
     std::memset(&f, 0, sizeof f);
     f.lfHeight = r.arg(0);
@@ -246,10 +181,10 @@ extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
   if (takeSelection(hdc, original)) {
     const uint8_t* b = m->bytes.data();
     const size_t n = m->bytes.size();
-    if (walk(b, n, [](const Record&) {})) {
+    if (walkMetaRecords(b, n, [](const MetaRecord&) {})) {
       try {
         Player player(hdc, get16(b + 10));
-        walk(b, n, [&](const Record& r) { player.play(r); });
+        walkMetaRecords(b, n, [&](const MetaRecord& r) { player.play(r); });
         // The context's own pen, brush and font come back before the
         // metafile's objects are deleted.
         GdiObject* now[3] = {};

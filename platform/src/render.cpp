@@ -98,54 +98,7 @@ bool checkRecords(const uint8_t* b, size_t n) {
   if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) {
     return false;
   }
-  size_t at = 18;
-  while (at <= n && n - at >= 6) {
-    const uint32_t size = get32(b + at);
-    if (size < 3 || size > (n - at) / 2) return false;
-    const MetaRecord r{get16(b + at + 4), b + at + 6, size - 3};
-    if (!recordHoldsParameters(r)) return false;
-    if (r.function == kMetaEof) return true;
-    at += static_cast<size_t>(size) * 2;
-  }
-  return false;
-}
-
-bool recordHoldsParameters(const MetaRecord& r) {
-  switch (r.function) {
-    case kMetaSetBkMode:
-    case kMetaSetMapMode:
-    case kMetaRestoreDc:
-    case kMetaSelectObject:
-    case kMetaDeleteObject:
-    case kMetaSetTextAlign:
-      return r.words >= 1;
-    case kMetaSetBkColor:
-    case kMetaSetTextColor:
-    case kMetaSetWindowOrg:
-    case kMetaSetWindowExt:
-    case kMetaSetViewportOrg:
-    case kMetaSetViewportExt:
-      return r.words >= 2;
-    case kMetaRectangle:
-    case kMetaCreateBrushIndirect:
-      return r.words >= 4;
-    case kMetaCreatePenIndirect:
-      return r.words >= 5;
-    case kMetaCreateFontIndirect:
-      return r.words >= 9;
-    case kMetaTextOut: {
-      if (r.words < 1 || r.arg(0) < 0) return false;
-      return r.words >= 1 + (static_cast<uint32_t>(r.arg(0)) + 1) / 2 + 2;
-    }
-    case kMetaExtTextOut: {
-      if (r.words < 4 || r.arg(2) < 0) return false;
-      const bool rect = (get16(r.params + 6) & 0x0006) != 0;  // ETO_OPAQUE | ETO_CLIPPED
-      return 8 + (rect ? 8u : 0u) + static_cast<size_t>(r.arg(2)) <=
-             static_cast<size_t>(r.words) * 2;
-    }
-    default:
-      return true;
-  }
+  return walkMetaRecords(b, n, [](const MetaRecord&) {});
 }
 
 bool pictureFrame(const uint8_t* b, size_t n, const ZepRenderOptions& o, int32_t* xExt,

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "dc.h"
+#include "files.h"
+#include "records.h"
 #include "zepgdi_render.h"
 
 namespace zepgdi {
@@ -121,14 +123,9 @@ class FileSink final : public Sink {
   bool writeAll(const uint8_t* data, size_t size) {
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
-    while (size != 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
+    const ssize_t written =
+        transferAll(size, [&](size_t at, size_t count) { return ::write(fd_, data + at, count); });
+    return written == static_cast<ssize_t>(size);
   }
 
   std::string path_;
@@ -167,35 +164,14 @@ int toFile(const char* path, Render&& render) {
   }
 }
 
-// A metafile record as the walk hands it out.
-struct MetaRecord {
-  uint16_t function;
-  const uint8_t* params;
-  uint32_t words;  // parameter words
-  int16_t arg(uint32_t i) const { return static_cast<int16_t>(get16(params + 2 * i)); }
-};
-
 // Calls visit for each record before META_EOF, after checking every one:
 // false, with nothing visited, when the header is not a metafile's, a record
 // runs past the end or is shorter than the parameters read here, or the EOF
 // record is missing.
-template <typename Visit>
-bool walkRecords(const uint8_t* b, size_t n, Visit&& visit);
-
-bool recordHoldsParameters(const MetaRecord& r);
 bool checkRecords(const uint8_t* b, size_t n);
-
 template <typename Visit>
 bool walkRecords(const uint8_t* b, size_t n, Visit&& visit) {
-  if (!checkRecords(b, n)) return false;
-  size_t at = static_cast<size_t>(get16(b + 2)) * 2;
-  while (true) {
-    const uint32_t size = get32(b + at);
-    const MetaRecord r{get16(b + at + 4), b + at + 6, size - 3};
-    if (r.function == kMetaEof) return true;
-    visit(r);
-    at += static_cast<size_t>(size) * 2;
-  }
+  return checkRecords(b, n) && walkMetaRecords(b, n, visit);
 }
 
 // The frame the options give, or the metafile's window extent; false when
