@@ -93,9 +93,10 @@ int renderHandle(HMETAFILE hmf, const ZepRenderOptions& o, Sink& out) {
 
 bool checkRecords(const uint8_t* b, size_t n) {
   // The header: type 1 or 2, 9 words, version 0x0100 or 0x0300.
-  if (b == nullptr || n < 18) return false;
+  if (b == nullptr || n < kHeaderBytes) return false;
   const uint16_t type = get16(b), headerWords = get16(b + 2), version = get16(b + 4);
-  if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) {
+  if ((type != 1 && type != 2) || headerWords != kHeaderWords ||
+      (version != 0x0100 && version != 0x0300)) {
     return false;
   }
   return walkMetaRecords(b, n, [](const MetaRecord&) {});
