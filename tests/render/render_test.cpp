@@ -281,6 +281,9 @@ TEST(RenderSvg, OutlinesNeedNoFont) {
   ASSERT_TRUE(XmlChecker(svg.text()).check(&elements, &error)) << error;
   EXPECT_EQ(svg.text().find("<text"), std::string::npos);
   EXPECT_NE(svg.text().find("<path"), std::string::npos) << "glyphs as paths";
+  // cairo counts its surfaces across the process; a second rendering in the
+  // same process still gives the same bytes.
+  EXPECT_EQ(render(h.hmf(), o).bytes, svg.bytes);
 }
 
 // ---- PNG --------------------------------------------------------------
