@@ -37,12 +37,13 @@ HMETAFILE record(BARCODEPARAMS p, METAFILEPICT* picture) {
 bool barWidths(HMETAFILE metafile, int* narrowest, int* widest) {
   const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
   std::vector<unsigned char> bytes(size);
-  if (size < 18 || GetMetaFileBitsEx(metafile, size, bytes.data()) != size) return false;
+  if (size < 6 || GetMetaFileBitsEx(metafile, size, bytes.data()) != size) return false;
   auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
   *narrowest = INT32_MAX;
   *widest = 0;
   constexpr unsigned kRectangle = 0x041B;
-  for (size_t at = 18; at + 6 <= size;) {
+  // The records start after the header, whose size in words is its second word.
+  for (size_t at = 2 * size_t{static_cast<uint16_t>(word(2))}; at + 6 <= size;) {
     const uint32_t words =
         static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
         static_cast<uint32_t>(bytes[at + 3]) << 24;
