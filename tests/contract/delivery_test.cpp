@@ -75,6 +75,16 @@ class Delivery : public ::testing::Test {
     }
   }
 
+  // A device that reports no size: the picture record of "A1B" holds its
+  // extents and no metafile; the one recording was made and is gone.
+  void expectOnlyTheExtentsOfA1B(const METAFILEPICT& picture) {
+    EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
+    EXPECT_EQ(picture.xExt, kW);
+    EXPECT_EQ(picture.yExt, kText + kBars);
+    EXPECT_EQ(picture.hMF, HMETAFILE{});
+    EXPECT_EQ(census_.created(Kind::Metafile), 1);
+  }
+
   // A CBO_HANDLE request's metafile bytes; the handle is released again.
   Bytes handleBits(BARCODEPARAMS p, METAFILEPICT* filled = nullptr) {
     p.lOutput = CBO_HANDLE;
@@ -295,11 +305,7 @@ TEST_F(Delivery, DeviceWithoutSizeGetsNothingButTheExtents) {
     p.hDC = dc;
     METAFILEPICT picture = sentinelPicture();
     EXPECT_EQ(ZEPCODABAR(&p, &picture), CBE_DEVICE);
-    EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
-    EXPECT_EQ(picture.xExt, kW);
-    EXPECT_EQ(picture.yExt, kText + kBars);
-    EXPECT_EQ(picture.hMF, HMETAFILE{});
-    EXPECT_EQ(census_.created(Kind::Metafile), 1);
+    expectOnlyTheExtentsOfA1B(picture);
     EXPECT_EQ(SetMapMode(dc, MM_TEXT), MM_LOMETRIC) << "mapping mode as before";
     EXPECT_EQ(SaveDC(dc), depth) << "saved-state depth as before";
     RestoreDC(dc, -1);
@@ -318,11 +324,7 @@ TEST_F(Delivery, RecordingAsTheDeviceGetsOnlyItsStateSavedAndRestored) {
   p.hDC = target;
   METAFILEPICT picture = sentinelPicture();
   EXPECT_EQ(ZEPCODABAR(&p, &picture), CBE_DEVICE);
-  EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
-  EXPECT_EQ(picture.xExt, kW);
-  EXPECT_EQ(picture.yExt, kText + kBars);
-  EXPECT_EQ(picture.hMF, HMETAFILE{});
-  EXPECT_EQ(census_.created(Kind::Metafile), 1);
+  expectOnlyTheExtentsOfA1B(picture);
 
   HMETAFILE recorded = CloseMetaFile(target);
   const auto wmf = readWmf(zeptest::metafileBytes(recorded));
