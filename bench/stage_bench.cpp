@@ -32,7 +32,7 @@ void prepare(Prepared& p, int length, Variant variant) {
   p.params = request(length, variant);
   p.ok = zep::readRequest(p.params, p.request) == CBE_OK &&
          zep::encodeMessage(p.request.message, p.request.options, p.encoding) == CBE_OK &&
-         zep::measureSymbol(p.request, p.encoding.elementString(),
+         zep::measureSymbol(p.request, p.encoding.elementCount, p.encoding.wideCount,
                             {p.request.narrow, zep::wideWidth(p.request.narrow, p.request.ratio)},
                             p.layout) == CBE_OK;
 }
@@ -67,7 +67,8 @@ void layout(benchmark::State& state, int length) {
   const AllocationMeter meter;
   for (auto _ : state) {
     zep::Layout l;
-    benchmark::DoNotOptimize(zep::measureSymbol(p.request, p.encoding.elementString(), widths, l));
+    benchmark::DoNotOptimize(
+        zep::measureSymbol(p.request, p.encoding.elementCount, p.encoding.wideCount, widths, l));
     benchmark::DoNotOptimize(l);
   }
   reportSymbols(state, 0, meter);

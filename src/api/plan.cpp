@@ -40,7 +40,9 @@ int planCall(const BARCODEPARAMS& params, Plan& plan, ZEPEXPLANATION* why) {
   if (int code = encodeMessage(request.message, request.options, plan.encoding))
     return refuseMessage(why, code, plan.encoding.fault);
 
-  if (int code = measureSymbol(request, plan.encoding.elementString(), plan.widths, plan.layout))
+  const Encoding& encoding = plan.encoding;
+  if (int code = measureSymbol(request, encoding.elementCount, encoding.wideCount, plan.widths,
+                               plan.layout))
     return refuseSize(why, code, plan.layout);
 
   if (request.output == CBO_FILE) return readFileName(params, plan.fileName, why);

@@ -10,7 +10,6 @@
 namespace zep {
 namespace {
 
-constexpr std::string_view kCharacters = "0123456789ABCD-$:/.+";
 constexpr std::string_view kStartStop = "ABCD";
 // The value of a character is its position here counting from 1; "0" is 0.
 constexpr std::string_view kValueOrder = "123456789-$:/.+ABCD";
@@ -29,135 +28,196 @@ constexpr Pattern kPatterns[] = {
     {'+', "31414141"}, {'A', "31423231"}, {'B', "32323141"}, {'C', "31323241"}, {'D', "31324231"},
 };
 
-constexpr bool isStartStop(char c) { return kStartStop.find(c) != std::string_view::npos; }
+// A character's tally, added up over the message in one addition per
+// character: its wide elements, its value and, for a character that may not
+// stand between the ends, one fault.  Each field has room for 101
+// characters: at most 3 wide elements, value 19 and one fault each.
+constexpr int kValueShift = 10;  // 303 wide elements at most
+constexpr int kFaultShift = 21;  // 1919 in values at most
+constexpr uint32_t kWideMask = (1u << kValueShift) - 1;
+constexpr uint32_t kValueMask = (1u << (kFaultShift - kValueShift)) - 1;
+constexpr uint32_t kInnerFault = 1u << kFaultShift;
 
-// For every byte value: its entry in kPatterns, or -1 when it is not one of
-// the 20 characters; and whether it is a start/stop character.
-struct CharacterClass {
-  int8_t pattern = -1;
-  bool startStop = false;
+// What encoding needs of each byte value, in one table per field, so that
+// each is read by a scaled index.  A byte that is not a Codabar character
+// once upper-cased has no pattern and counts as a fault anywhere.
+struct CharacterTable {
+  std::array<std::array<char, kPatternLength>, 256> pattern{};
+  std::array<uint32_t, 256> tally{};
+  std::array<char, 256> upper{};      // as the interpretation shows the byte
+  std::array<bool, 256> codabar{};    // one of the 20 characters once upper-cased
+  std::array<bool, 256> startStop{};  // A, B, C or D once upper-cased
 };
-constexpr std::array<CharacterClass, 256> kClasses = [] {
-  std::array<CharacterClass, 256> classes{};
-  for (size_t i = 0; i < std::size(kPatterns); ++i) {
-    const char c = kPatterns[i].character;
-    classes[static_cast<unsigned char>(c)] = {static_cast<int8_t>(i), isStartStop(c)};
+
+constexpr uint32_t wideElements(const char* elements) {
+  uint32_t wide = 0;
+  for (size_t i = 0; i < kPatternLength; ++i)
+    wide += elements[i] == kWideSpace || elements[i] == kWideBar ? 1 : 0;
+  return wide;
+}
+
+constexpr uint32_t valueOf(char c) {
+  const size_t position = kValueOrder.find(c);
+  return position == std::string_view::npos ? 0 : static_cast<uint32_t>(position) + 1;
+}
+
+constexpr CharacterTable kTable = [] {
+  CharacterTable t{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    t.upper[byte] = upperCase(static_cast<char>(byte));
+    t.tally[byte] = kInnerFault;
+    for (const Pattern& p : kPatterns) {
+      if (p.character != t.upper[byte]) continue;
+      for (size_t i = 0; i < kPatternLength; ++i) t.pattern[byte][i] = p.elements[i];
+      t.codabar[byte] = true;
+      t.startStop[byte] = kStartStop.find(p.character) != std::string_view::npos;
+      t.tally[byte] = wideElements(p.elements) | valueOf(p.character) << kValueShift |
+                      (t.startStop[byte] ? kInnerFault : 0);
+    }
   }
-  return classes;
+  return t;
 }();
 
-const CharacterClass& classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+size_t byteOf(char c) { return static_cast<unsigned char>(c); }
 
 constexpr bool coversEveryCharacter() {
-  size_t covered = 0;
-  for (const CharacterClass& c : kClasses) covered += c.pattern >= 0 ? 1 : 0;
-  for (char c : kCharacters)
-    if (kClasses[static_cast<unsigned char>(c)].pattern < 0) return false;
-  return covered == kCharacters.size();
+  size_t upper = 0;
+  for (size_t byte = 'A'; byte <= 'Z'; ++byte) upper += kTable.codabar[byte] ? 1 : 0;
+  size_t all = 0;
+  for (bool codabar : kTable.codabar) all += codabar ? 1 : 0;
+  return upper == 4 && all == std::size(kPatterns) + 4;  // a to d as well
 }
 static_assert(coversEveryCharacter(), "one pattern for each of the 20 characters, no other");
 
-int characterValue(char c) {
-  const size_t position = kValueOrder.find(c);
-  return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;
+char checkCharacterOfSum(uint32_t sum) {
+  const uint32_t v = (16 - sum % 16) % 16;
+  return v == 0 ? '0' : kValueOrder[v - 1];
 }
 
 // The rule the character at index of a symbol of length characters breaks,
 // or ZEPX_NONE.
-int brokenRule(const CharacterClass& c, size_t index, size_t length) {
-  if (c.pattern < 0) return ZEPX_NOTCODABAR;
+int brokenRule(char c, size_t index, size_t length) {
+  if (!kTable.codabar[byteOf(c)]) return ZEPX_NOTCODABAR;
   const bool atEnd = index == 0 || index + 1 == length;
-  if (atEnd == c.startStop) return ZEPX_NONE;
+  if (atEnd == kTable.startStop[byteOf(c)]) return ZEPX_NONE;
   if (!atEnd) return ZEPX_INNERSTARTSTOP;
   return index == 0 ? ZEPX_NOSTART : ZEPX_NOSTOP;
 }
 
-// The fault at index of the symbol: the message with, when checked, its
-// check character inserted before the last character.
-MessageFault faultAt(std::string_view message, bool checked, size_t index, int rule, char symbol) {
-  MessageFault fault;
-  fault.rule = rule;
-  const size_t last = message.size() - 1;
-  if (checked && index == last) {
-    fault.position = ZEPX_CHECKCHARACTER;
-    fault.character = symbol;
-    return fault;
+// The first character of the symbol that breaks a rule: the message with,
+// when checked, its check character inserted before the last character.
+// Runs only for a message that is refused.
+MessageFault firstFault(std::string_view message, bool checked) {
+  std::array<char, kMaxMessage> symbol;
+  size_t length = message.size();
+  std::memcpy(symbol.data(), message.data(), length);
+  if (checked) {
+    symbol[length] = symbol[length - 1];
+    symbol[length - 1] = checkCharacter(message);
+    ++length;
   }
-  const size_t at = (checked && index > last) ? last : index;
-  fault.position = static_cast<int32_t>(at + 1);
-  fault.character = message[at];
+  MessageFault fault;
+  for (size_t i = 0; i < length; ++i) {
+    fault.rule = brokenRule(symbol[i], i, length);
+    if (fault.rule == ZEPX_NONE) continue;
+    const size_t last = message.size() - 1;
+    if (checked && i == last) {
+      fault.position = ZEPX_CHECKCHARACTER;
+      fault.character = symbol[i];
+    } else {
+      const size_t at = (checked && i > last) ? last : i;
+      fault.position = static_cast<int32_t>(at + 1);
+      fault.character = message[at];
+    }
+    break;
+  }
   return fault;
+}
+
+int refuse(Encoding& out, MessageFault fault) {
+  out.elementCount = 0;
+  out.wideCount = 0;
+  out.fault = fault;
+  return CBE_BADMESSAGE;
+}
+
+// Sixteen narrow spaces, room for either quiet zone.
+void putQuietZone(char* at) {
+  constexpr char kSpaces[16] = {'1', '1', '1', '1', '1', '1', '1', '1',
+                                '1', '1', '1', '1', '1', '1', '1', '1'};
+  static_assert(sizeof kSpaces >= kBearerQuietZone, "room for the wider zone");
+  std::memcpy(at, kSpaces, sizeof kSpaces);
 }
 
 }  // namespace
 
 const char* codabarPattern(char c) {
-  const int8_t pattern = classOf(c).pattern;
-  return pattern < 0 ? nullptr : kPatterns[pattern].elements;
+  for (const Pattern& p : kPatterns)
+    if (p.character == c) return p.elements;
+  return nullptr;
 }
 
 char checkCharacter(std::string_view message) {
-  int sum = 0;
-  for (char c : message) sum += characterValue(c);
-  const int v = (16 - sum % 16) % 16;
-  return v == 0 ? '0' : kValueOrder[static_cast<size_t>(v - 1)];
+  uint32_t sum = 0;
+  for (char c : message) sum += valueOf(upperCase(c));
+  return checkCharacterOfSum(sum);
 }
 
 int encodeMessage(std::string_view message, const Options& options, Encoding& out) {
-  // The upper-cased message, with room for the check character.
-  std::array<char, kMaxMessage> symbol;
-  size_t length = message.size();
-  for (size_t i = 0; i < length; ++i) symbol[i] = upperCase(message[i]);
-  std::memcpy(out.text.data(), symbol.data(), length);
-  out.textLength = length;
-  if (options.checkChar()) {
-    const char check = checkCharacter({symbol.data(), length});
-    symbol[length] = symbol[length - 1];
-    symbol[length - 1] = check;
-    ++length;
-    if (options.showCheck()) {
-      std::memcpy(out.text.data(), symbol.data(), length);
-      out.textLength = length;
-    }
-  }
+  const size_t length = message.size();
+  if (length == 0) return refuse(out, {ZEPX_NOSTART, 1, 0});
+  if (length > static_cast<size_t>(kMessageLength.max))
+    return refuse(out, {ZEPX_NOSTOP, kMessageLength.max + 1, message[kMessageLength.max]});
+  const bool checked = options.checkChar();
+  if (checked && length == 1) return refuse(out, firstFault(message, checked));
+
   out.quietZone = options.quietZone() ? (options.bearer() ? kBearerQuietZone : kQuietZone) : 0;
   const auto quiet = static_cast<size_t>(out.quietZone);
-  // Written through a local pointer: a store of a char may alias any
-  // member, so a count kept in out would be reloaded at every character.
-  char* at = out.elements.data();
-  std::memset(at, kNarrowSpace, quiet);
-  at += quiet;
-  // The first failing character in order, if any; the two ends and the
-  // inner characters each in a loop of their own, so that an inner
-  // character costs one test of its class.
-  const auto refuse = [&](size_t i) {
-    out.elementCount = 0;
-    const CharacterClass& c = classOf(symbol[i]);
-    out.fault = faultAt(message, options.checkChar(), i, brokenRule(c, i, length), symbol[i]);
-    return CBE_BADMESSAGE;
-  };
-  const auto put = [&](const CharacterClass& c) {
-    std::memcpy(at, kPatterns[c.pattern].elements, kPatternLength);
-    at += kPatternLength;
-  };
-  if (length > 0) {
-    const CharacterClass& first = classOf(symbol[0]);
-    if (brokenRule(first, 0, length) != ZEPX_NONE) return refuse(0);
-    put(first);
+  char* const elements = out.elements.data();
+  char* const text = out.text.data();
+  putQuietZone(elements);
+
+  // One pass: each character's pattern and upper case are stored and its
+  // tally added.  The two ends are start/stop characters; between them a
+  // fault is only counted, and found again once the pass is over.
+  const size_t first = byteOf(message[0]), last = byteOf(message[length - 1]);
+  if (!kTable.startStop[first] || !kTable.startStop[last])
+    return refuse(out, firstFault(message, checked));
+  char* at = elements + quiet;
+  // The ends' tallies count no fault: the stop character's here, the start
+  // character's in the loop.
+  uint32_t tally = kTable.tally[last] - kInnerFault;
+  if (length > 1) tally -= kInnerFault;
+  // Four characters a step: the loop's count and test once for four.
+#pragma GCC unroll 4
+  for (size_t i = 0; i + 1 < length; ++i) {
+    const size_t c = byteOf(message[i]);
+    std::memcpy(at + kPatternLength * i, kTable.pattern[c].data(), kPatternLength);
+    text[i] = kTable.upper[c];
+    tally += kTable.tally[c];
   }
-  for (size_t i = 1; i + 1 < length; ++i) {
-    const CharacterClass& c = classOf(symbol[i]);
-    if (c.pattern < 0 || c.startStop) return refuse(i);
-    put(c);
+  if (tally >= kInnerFault) return refuse(out, firstFault(message, checked));
+
+  // The check character goes before the stop character, and into the text
+  // only when it is shown.
+  size_t count = length;
+  out.textLength = length;
+  if (checked) {
+    const size_t check = byteOf(checkCharacterOfSum(tally >> kValueShift & kValueMask));
+    std::memcpy(at + kPatternLength * (length - 1), kTable.pattern[check].data(), kPatternLength);
+    tally += kTable.tally[check];
+    ++count;
+    if (options.showCheck()) {
+      text[length - 1] = kTable.upper[check];
+      out.textLength = count;
+    }
   }
-  if (length > 1) {
-    const CharacterClass& last = classOf(symbol[length - 1]);
-    if (brokenRule(last, length - 1, length) != ZEPX_NONE) return refuse(length - 1);
-    put(last);
-  }
-  std::memset(at, kNarrowSpace, quiet);
-  at += quiet;
-  out.elementCount = static_cast<size_t>(at - out.elements.data());
+  std::memcpy(at + kPatternLength * (count - 1), kTable.pattern[last].data(), kPatternLength);
+  text[out.textLength - 1] = kTable.upper[last];
+  at += kPatternLength * count;
+  putQuietZone(at);
+  out.elementCount = static_cast<size_t>(at - elements) + quiet;
+  out.wideCount = tally & kWideMask;
   return CBE_OK;
 }
 

@@ -27,6 +27,9 @@ constexpr size_t kPatternLength = 8;
 constexpr int16_t kQuietZone = 10;
 constexpr int16_t kBearerQuietZone = 12;
 constexpr size_t kMaxElements = kMaxMessage * kPatternLength + 2 * kBearerQuietZone;
+// A quiet zone is written as sixteen narrow spaces whatever its width, so
+// the element array has room for the last one's spare four.
+constexpr size_t kElementRoom = kMaxElements + 16 - kBearerQuietZone;
 
 // The first character that breaks the Codabar rules, after a refusal.
 struct MessageFault {
@@ -38,8 +41,9 @@ struct MessageFault {
 // Only the counted part of each array is ever read, so the arrays are left
 // unset until written (a call does not clear a kilobyte it never reads).
 struct Encoding {
-  std::array<char, kMaxElements> elements;  // "1".."4", quiet zones included
+  std::array<char, kElementRoom> elements;  // "1".."4", quiet zones included
   size_t elementCount = 0;
+  size_t wideCount = 0;                // of the elements, the wide ones ("2" and "4")
   std::array<char, kMaxMessage> text;  // the interpretation text
   size_t textLength = 0;
   int16_t quietZone = 0;  // q: 0, 10 or 12 narrow spaces at each end
@@ -50,7 +54,8 @@ struct Encoding {
 };
 
 // The eight element symbols of a Codabar character, or nullptr when c is not
-// one of the 20 Codabar characters (upper case).
+// one of the 20 Codabar characters (upper case).  For tests and tools: the
+// encoder reads its own table.
 const char* codabarPattern(char c);
 
 // The upper case of a letter a to z; every other byte as it is.
@@ -58,13 +63,14 @@ constexpr char upperCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The check character that makes the character values of message add up to
-// a multiple of 16.
+// The check character that makes the character values of message (once
+// upper-cased) add up to a multiple of 16.
 char checkCharacter(std::string_view message);
 
-// Encodes the message with the options' check character and quiet zones.
-// Returns 0, or CBE_BADMESSAGE (with out.fault) when a character breaks the
-// Codabar rules.
+// Encodes the message (1 to 100 bytes, as intake gives it) with the
+// options' check character and quiet zones, in one pass over it.  Returns 0,
+// or CBE_BADMESSAGE (with out.fault) when a character breaks the Codabar
+// rules.
 int encodeMessage(std::string_view message, const Options& options, Encoding& out);
 
 }  // namespace zep

@@ -1,7 +1,5 @@
 #include "layout/layout.h"
 
-#include <cstring>
-
 #include "layout/rounding.h"
 
 namespace zep {
@@ -43,22 +41,9 @@ int snapToDevice(const Request& request, int32_t dpi, Widths& widths) {
   return CBE_OK;
 }
 
-int32_t symbolWidth(std::string_view elements, Widths widths) {
-  // Counted, then multiplied: the wide symbols "2" and "4" are the even
-  // ones.  Eight symbols at a time: their low bits, inverted, are eight 0/1
-  // bytes, and one multiplication adds them up in the top byte.
-  constexpr uint64_t kLowBits = 0x0101010101010101u;
-  const size_t count = elements.size();
-  uint64_t wide = 0;
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t eight = 0;
-    std::memcpy(&eight, elements.data() + i, 8);
-    wide += ((~eight & kLowBits) * kLowBits) >> 56;
-  }
-  for (; i < count; ++i) wide += (static_cast<unsigned char>(elements[i]) & 1u) ^ 1u;
+int32_t symbolWidth(size_t elements, size_t wide, Widths widths) {
   const auto w = static_cast<int32_t>(wide);
-  return (static_cast<int32_t>(count) - w) * widths.n + w * widths.w;
+  return (static_cast<int32_t>(elements) - w) * widths.n + w * widths.w;
 }
 
 int32_t textHeight(const Request& request) {
@@ -66,10 +51,10 @@ int32_t textHeight(const Request& request) {
   return static_cast<int32_t>(roundHalfEven(kUnitsPerPoint * request.points));
 }
 
-int measureSymbol(const Request& request, std::string_view elements, Widths widths,
+int measureSymbol(const Request& request, size_t elements, size_t wide, Widths widths,
                   Layout& layout) {
   layout.widths = widths;
-  layout.W = symbolWidth(elements, widths);
+  layout.W = symbolWidth(elements, wide, widths);
   if (!kSymbolWidth.contains(layout.W)) return CBE_TOOWIDE;
 
   layout.textHeight = textHeight(request);

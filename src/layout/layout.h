@@ -6,8 +6,8 @@
 // precision and rounded once, halves to even.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "request/request.h"
 #include "zepcbr32.h"
@@ -49,8 +49,9 @@ int32_t snapResolution(int orientation, int32_t dpiX, int32_t dpiY);
 // new widths, or CBE_RESOLUTION when dpi is below 72.
 int snapToDevice(const Request& request, int32_t dpi, Widths& widths);
 
-// Sum of the element widths of an element string.
-int32_t symbolWidth(std::string_view elements, Widths widths);
+// Sum of the element widths of an element string of elements symbols, wide
+// of them wide: the others are narrow.
+int32_t symbolWidth(size_t elements, size_t wide, Widths widths);
 
 // Text height: 35.28 x points, rounded, or h / 6 with automatic size.
 int32_t textHeight(const Request& request);
@@ -58,6 +59,8 @@ int32_t textHeight(const Request& request);
 // Symbol width, bands, height and frame.  Returns 0, or CBE_TOOWIDE when the
 // symbol is wider than 32764 or taller than a metafile can hold (layout.W,
 // and layout.H when the width passed, tell which).
-int measureSymbol(const Request& request, std::string_view elements, Widths widths, Layout& layout);
+// The element string is given by its counts of symbols and of wide ones.
+int measureSymbol(const Request& request, size_t elements, size_t wide, Widths widths,
+                  Layout& layout);
 
 }  // namespace zep

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "zepcbr32_explain.h"
+
 namespace {
 
 using zep::Encoding;
@@ -15,6 +17,45 @@ const char* const kB = "32323141";
 const char* const k1 = "31314231";
 
 Options withFlags(uint32_t flags) { return Options(flags); }
+
+// The Codabar characters as their seven elements read wide (1) or narrow
+// (0), bar first: the symbology's usual form of the table, written out
+// apart from the encoder's own symbols.
+struct WideNarrow {
+  char character;
+  const char* wide;
+};
+constexpr WideNarrow kWideNarrow[] = {
+    {'0', "0000011"}, {'1', "0000110"}, {'2', "0001001"}, {'3', "1100000"}, {'4', "0010010"},
+    {'5', "1000010"}, {'6', "0100001"}, {'7', "0100100"}, {'8', "0110000"}, {'9', "1001000"},
+    {'-', "0001100"}, {'$', "0011000"}, {':', "1000101"}, {'/', "1010001"}, {'.', "1010100"},
+    {'+', "0010101"}, {'A', "0011010"}, {'B', "0101001"}, {'C', "0001011"}, {'D', "0001110"},
+};
+
+// The element string of one character from its wide/narrow form, with the
+// narrow gap after it; empty when c is not a Codabar character.
+std::string elementsOf(char c) {
+  for (const WideNarrow& row : kWideNarrow) {
+    if (row.character != c) continue;
+    std::string out;
+    for (int k = 0; k < 7; ++k) {
+      const bool wide = row.wide[k] == '1', bar = k % 2 == 0;
+      out += bar ? (wide ? '4' : '3') : (wide ? '2' : '1');
+    }
+    return out + '1';
+  }
+  return "";
+}
+
+size_t wideIn(const std::string& elements) {
+  size_t wide = 0;
+  for (char c : elements) wide += c == '2' || c == '4';
+  return wide;
+}
+
+char upperOf(int byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : static_cast<char>(byte);
+}
 
 TEST(Encoder, PatternsInMessageOrder) {
   Encoding e;
@@ -55,6 +96,122 @@ TEST(Encoder, EveryCharacterHasOneWideBarOrThreeAndSevenElements) {
   }
   EXPECT_EQ(zep::codabarPattern('E'), nullptr);
   EXPECT_EQ(zep::codabarPattern('a'), nullptr);
+}
+
+// Every byte value between a start and a stop character: a data character
+// (either case) gives its pattern, A to D break the inner rule, every other
+// byte is no Codabar character.
+TEST(Encoder, EveryByteBetweenTheEnds) {
+  const std::string data = "0123456789-$:/.+";
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char c = static_cast<char>(byte);
+    const char upper = upperOf(byte);
+    Encoding e;
+    const int code = zep::encodeMessage(std::string("A") + c + "B", {}, e);
+    if (data.find(upper) != std::string::npos) {
+      ASSERT_EQ(code, CBE_OK);
+      const std::string expected = elementsOf('A') + elementsOf(upper) + elementsOf('B');
+      EXPECT_EQ(e.elementString(), expected);
+      EXPECT_EQ(e.wideCount, wideIn(expected));
+      EXPECT_EQ(e.interpretation(), std::string("A") + upper + "B");
+      continue;
+    }
+    ASSERT_EQ(code, CBE_BADMESSAGE);
+    const bool startStop = upper >= 'A' && upper <= 'D';
+    EXPECT_EQ(e.fault.rule, startStop ? ZEPX_INNERSTARTSTOP : ZEPX_NOTCODABAR);
+    EXPECT_EQ(e.fault.position, 2);
+    EXPECT_EQ(e.fault.character, c);
+  }
+}
+
+// Every byte value as the start and as the stop character: only A to D, in
+// either case.
+TEST(Encoder, EveryByteAtTheEnds) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char c = static_cast<char>(byte);
+    const char upper = upperOf(byte);
+    const bool startStop = upper >= 'A' && upper <= 'D';
+    const bool codabar = !elementsOf(upper).empty();
+    Encoding start, stop;
+    const int startCode = zep::encodeMessage(std::string(1, c) + "1B", {}, start);
+    const int stopCode = zep::encodeMessage(std::string("A1") + c, {}, stop);
+    if (startStop) {
+      ASSERT_EQ(startCode, CBE_OK);
+      ASSERT_EQ(stopCode, CBE_OK);
+      const std::string body = elementsOf(upper) + elementsOf('1');
+      EXPECT_EQ(start.elementString(), body + elementsOf('B'));
+      EXPECT_EQ(stop.elementString(), elementsOf('A') + elementsOf('1') + elementsOf(upper));
+      EXPECT_EQ(start.wideCount, wideIn(start.elementString().data()));
+      EXPECT_EQ(stop.interpretation(), std::string("A1") + upper);
+      continue;
+    }
+    ASSERT_EQ(startCode, CBE_BADMESSAGE);
+    ASSERT_EQ(stopCode, CBE_BADMESSAGE);
+    EXPECT_EQ(start.fault.rule, codabar ? ZEPX_NOSTART : ZEPX_NOTCODABAR);
+    EXPECT_EQ(start.fault.position, 1);
+    EXPECT_EQ(stop.fault.rule, codabar ? ZEPX_NOSTOP : ZEPX_NOTCODABAR);
+    EXPECT_EQ(stop.fault.position, 3);
+    EXPECT_EQ(stop.fault.character, c);
+  }
+}
+
+// The element and wide counts the layout measures with agree with the
+// element string itself, check character and quiet zones included.
+TEST(Encoder, CountsMatchTheElementString) {
+  const struct {
+    std::string message;
+    uint32_t flags;
+    size_t characters;  // in the symbol
+    size_t q;
+    const char* why;
+  } cases[] = {
+      {"A", 0, 1, 0, "one character is its own start and stop"},
+      {"AB", 0, 2, 0, "no inner character"},
+      {"A37859B", CBF_CHECKCHAR, 8, 0, "check character"},
+      {"d:/.+c", CBF_QUIETZONE, 6, 10, "three wide bars each, quiet zones"},
+      {"A" + std::string(98, '7') + "B", CBF_CHECKCHAR | CBF_QUIETZONE | CBF_BEARER, 101, 12,
+       "longest, bearer quiet zones"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Encoding e;
+    ASSERT_EQ(zep::encodeMessage(c.message, withFlags(c.flags), e), CBE_OK);
+    const std::string elements(e.elementString());
+    EXPECT_EQ(e.elementCount, 8 * c.characters + 2 * c.q);
+    EXPECT_EQ(e.wideCount, wideIn(elements));
+    EXPECT_EQ(elements.substr(0, c.q), std::string(c.q, '1'));
+    EXPECT_EQ(elements.substr(elements.size() - c.q), std::string(c.q, '1'));
+  }
+}
+
+// With several faults the first in symbol order is the one reported.
+TEST(Encoder, FirstFaultInOrder) {
+  const struct {
+    std::string message;
+    uint32_t flags;
+    int rule;
+    int32_t position;
+    char character;
+    const char* why;
+  } cases[] = {
+      {"1xC", 0, ZEPX_NOSTART, 1, '1', "the start before an inner fault"},
+      {"Ax1C1", 0, ZEPX_NOTCODABAR, 2, 'x', "the first inner fault"},
+      {"A1c1", 0, ZEPX_INNERSTARTSTOP, 3, 'c', "an inner fault before the stop"},
+      {"A12", CBF_CHECKCHAR, ZEPX_NOSTOP, 3, '2', "the stop after the check character"},
+      {"A", CBF_CHECKCHAR, ZEPX_NOSTART, ZEPX_CHECKCHARACTER, '0', "the check character first"},
+      {"", 0, ZEPX_NOSTART, 1, 0, "no character at all"},
+      {"A" + std::string(99, '1') + "B", 0, ZEPX_NOSTOP, 101, 'B', "more than a symbol holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Encoding e;
+    ASSERT_EQ(zep::encodeMessage(c.message, withFlags(c.flags), e), CBE_BADMESSAGE);
+    EXPECT_EQ(e.fault.rule, c.rule);
+    EXPECT_EQ(e.fault.position, c.position);
+    EXPECT_EQ(e.fault.character, c.character);
+  }
 }
 
 TEST(Encoder, CharacterRules) {

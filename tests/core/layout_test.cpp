@@ -103,15 +103,17 @@ TEST(Layout, SnapResolution) {
 
 TEST(Layout, SymbolWidthCountsEveryElement) {
   const zep::Widths widths{10, 25};
-  EXPECT_EQ(zep::symbolWidth("1234", widths), 10 + 25 + 10 + 25);
+  // Four symbols, two of them wide ("1234").
+  EXPECT_EQ(zep::symbolWidth(4, 2, widths), 10 + 25 + 10 + 25);
+  EXPECT_EQ(zep::symbolWidth(0, 0, widths), 0);
   // A1B without quiet zones: each character has 2 wide elements of 8 except
   // A and B with 3.
   zep::Encoding e;
   ASSERT_EQ(zep::encodeMessage("A1B", {}, e), CBE_OK);
-  EXPECT_EQ(zep::symbolWidth(e.elementString(), widths), (5 * 10 + 3 * 25) * 2 + 6 * 10 + 2 * 25);
+  const int32_t W = zep::symbolWidth(e.elementCount, e.wideCount, widths);
+  EXPECT_EQ(W, (5 * 10 + 3 * 25) * 2 + 6 * 10 + 2 * 25);
   // Doubling both widths doubles the symbol.
-  EXPECT_EQ(zep::symbolWidth(e.elementString(), {20, 50}),
-            2 * zep::symbolWidth(e.elementString(), widths));
+  EXPECT_EQ(zep::symbolWidth(e.elementCount, e.wideCount, {20, 50}), 2 * W);
 }
 
 // Builds a request with the given flags and measures message.
@@ -135,8 +137,8 @@ Measured measure(const std::string& message, uint32_t flags, int32_t lNarrow = 0
   zep::Encoding e;
   EXPECT_EQ(zep::encodeMessage(r.message, r.options, e), CBE_OK);
   Measured m;
-  m.code = zep::measureSymbol(r, e.elementString(), {r.narrow, zep::wideWidth(r.narrow, r.ratio)},
-                              m.layout);
+  m.code = zep::measureSymbol(r, e.elementCount, e.wideCount,
+                              {r.narrow, zep::wideWidth(r.narrow, r.ratio)}, m.layout);
   return m;
 }
 
@@ -156,11 +158,11 @@ TEST(Layout, WidthLimitIsInclusive) {
   BARCODEPARAMS p = zeptest::validParams("AB");
   ASSERT_EQ(zep::readRequest(p, r), CBE_OK);
   zep::Layout layout;
-  // 8191 wide elements of 4 units make 32764; one more unit is too wide.
-  const std::string elements(8191, '4');
-  EXPECT_EQ(zep::measureSymbol(r, elements, {1, 4}, layout), CBE_OK);
+  // 8191 wide elements of 4 units make 32764; one narrow unit more is too
+  // wide.
+  EXPECT_EQ(zep::measureSymbol(r, 8191, 8191, {1, 4}, layout), CBE_OK);
   EXPECT_EQ(layout.W, 32764);
-  EXPECT_EQ(zep::measureSymbol(r, elements + "1", {1, 4}, layout), CBE_TOOWIDE);
+  EXPECT_EQ(zep::measureSymbol(r, 8192, 8191, {1, 4}, layout), CBE_TOOWIDE);
 }
 
 TEST(Layout, TextHeightsBandsAndFrame) {
