@@ -1,5 +1,8 @@
 #include "draw/bars.h"
 
+#include <cstring>
+
+#include "encode/encoder.h"
 #include "layout/rounding.h"
 
 namespace zep {
@@ -30,88 +33,171 @@ namespace {
 unsigned elementOf(char symbol) { return static_cast<unsigned char>(symbol) - '1'; }
 bool isBar(char symbol) { return elementOf(symbol) >= 2; }
 
-// The bar loop with the orientation fixed.  A bar at X is the bar of the
-// same width at 0 moved X along the frame's reading direction (the mapping
-// is a turn and a shift), so the two shapes are mapped once, the running
-// position is kept in frame units along that direction, and each element
-// costs an addition, each bar the call besides.  Out of line, so that the
-// loop keeps its few values in registers across the calls.
+// A bar and the element after it as one key: the two symbols read as one
+// 16-bit number, less that of a narrow bar and a narrow space.  Each symbol
+// is one of two neighbours, and the two bytes weigh 1 and 256 in either
+// byte order, so the four pairs of a bar and a space give the keys 0, 1,
+// 256 and 257.
+uint16_t pairBits(const unsigned char* pair) {
+  uint16_t bits = 0;
+  std::memcpy(&bits, pair, sizeof bits);
+  return bits;
+}
+ptrdiff_t pairKey(const unsigned char* pair) {
+  static constexpr unsigned char kLowest[2] = {kNarrowBar, kNarrowSpace};
+  return ptrdiff_t{pairBits(pair)} - ptrdiff_t{pairBits(kLowest)};
+}
+static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1, "neighbours");
+constexpr size_t kPairKeys = 256 + 1 + 1;
+
+// The bars from the first to the last, in frame units along the reading
+// direction.  The mapping is a turn and a shift, so a bar is its shape at
+// the upright origin moved along that direction.  No bar is narrower than
+// the reduction (lReduce is at most 99 % of n), so one of a bar's two edges
+// along is where its shape was moved to, and which one depends only on the
+// orientation; the other edge, each pair's advance and the two edges across
+// (the same for every bar) are worked out once.
+//
+// In orientation M the bars run along the frame's x axis or its y axis.
+// The first corner is at the smaller x and the larger y: the moved-to edge
+// in orientations 0 and 1, whose reading direction runs to larger x or to
+// smaller y.
+constexpr bool runsAlongX(int m) { return !quarterTurned(m); }
+constexpr bool movedEdgeFirst(int m) { return m == 0 || m == 1; }
+
+// Left without initializers, so that a run does not clear its table.
+struct PairStep {
+  int32_t farEdge;  // the bar's other edge along, from the moved-to edge
+  int32_t advance;  // from this bar to the next
+};
+struct BarRun {
+  const unsigned char* last = nullptr;  // the last bar's symbol
+  ptrdiff_t elements = 0;               // from the first bar to the last
+  int32_t at = 0;                       // where the first bar's shape is moved to
+  int32_t firstAcross = 0;
+  int32_t secondAcross = 0;
+  // Only the entries of the four pairs of a bar and a space are set; no
+  // other key is ever read.
+  PairStep steps[kPairKeys];
+};
+
+// The element string alternates bar and space from the first bar to the
+// last, so each step takes a bar and the space after it, by their pair's
+// key.  Out of line, so that the loop keeps its few values in registers
+// across the calls.
 template <int M>
-__attribute__((noinline)) void drawBarsAs(HDC dc, std::string_view elements, const Widths widths,
-                                          int32_t reduction, BarBand band,
-                                          const Orientation& orientation) {
-  constexpr int32_t kStep = M == 0 || M == 3 ? 1 : -1;
-  constexpr bool kAlongX = M == 0 || M == 2;
-  const int32_t top = -band.T, bottom = -band.T - band.h;
-  // Indexed by a symbol's low bit: odd ("1", "3") narrow, even wide.
-  const Corners shapes[2] = {
-      orientation.toFrameAs<M>({0, top}, {widths.w - reduction, bottom}),
-      orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom}),
-  };
-  // Across the bars both shapes span the same band; along them each has
-  // its own two edges.
-  const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
-  const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
-  const int32_t firstAcross = across(shapes[0].first), secondAcross = across(shapes[0].second);
-  const int32_t firstAlong[2] = {along(shapes[0].first), along(shapes[1].first)};
-  const int32_t secondAlong[2] = {along(shapes[0].second), along(shapes[1].second)};
-  const int32_t advance[2] = {kStep * widths.w, kStep * widths.n};
-  // X never exceeds W (at most 32764), so it is kept in 32 bits unchanged.
-  int32_t at = 0;
-  for (char c : elements) {
-    const auto symbol = static_cast<unsigned char>(c);
-    const unsigned narrow = symbol & 1;
-    if (symbol > '2') {
-      const int32_t first = firstAlong[narrow] + at, second = secondAlong[narrow] + at;
-      if (kAlongX) {
-        gdi::Rectangle(dc, first, firstAcross, second, secondAcross);
-      } else {
-        gdi::Rectangle(dc, firstAcross, first, secondAcross, second);
-      }
+__attribute__((noinline)) void drawRun(HDC dc, const BarRun& run) {
+  constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
+  const auto rectangle = [&](const PairStep& step, int32_t at) {
+    const int32_t other = at + step.farEdge;
+    const int32_t first = kAtFirst ? at : other, second = kAtFirst ? other : at;
+    if (kAlongX) {
+      gdi::Rectangle(dc, first, run.firstAcross, second, run.secondAcross);
+    } else {
+      gdi::Rectangle(dc, run.firstAcross, first, run.secondAcross, second);
     }
-    at += advance[narrow];
+  };
+  const unsigned char* last = run.last;
+  int32_t at = run.at;
+  // Counted up to the last bar, at which the step ends.
+  for (ptrdiff_t i = -run.elements; i != 0; i += 2) {
+    const PairStep& step = run.steps[pairKey(last + i)];
+    const int32_t next = at + step.advance;
+    rectangle(step, at);
+    at = next;
   }
+  const unsigned char lastPair[2] = {*last, kNarrowSpace};
+  rectangle(run.steps[pairKey(lastPair)], at);
 }
 
-// The first bar's left edge and the last bar's nominal right edge, found
-// from each end of the element string (W is the sum of all its widths).
-BarExtent extentOf(std::string_view elements, Widths widths, int32_t W) {
+// The first and the last bar, with the first bar's left edge and the last
+// bar's nominal right edge, found from each end of the element string (W is
+// the sum of all its widths).
+struct BarSpan {
+  size_t first = 0;
+  size_t last = 0;
+  BarExtent extent;
+};
+
+BarSpan barSpan(std::string_view elements, Widths widths, int32_t W) {
   const auto width = [&](char symbol) {
     return (elementOf(symbol) & 1) != 0 ? widths.w : widths.n;
   };
-  BarExtent extent;
+  BarSpan span;
   size_t first = 0;
   int32_t s = 0;
   for (; first < elements.size() && !isBar(elements[first]); ++first) s += width(elements[first]);
-  if (first == elements.size()) return extent;
+  if (first == elements.size()) return span;
+  size_t last = elements.size() - 1;
   int32_t e = W;
-  for (size_t last = elements.size() - 1; !isBar(elements[last]); --last)
-    e -= width(elements[last]);
-  extent.s = s;
-  extent.e = e;
-  return extent;
+  for (; !isBar(elements[last]); --last) e -= width(elements[last]);
+  span.first = first;
+  span.last = last;
+  span.extent = {s, e};
+  return span;
+}
+
+// The run of the bars in span, in the frame of orientation M.
+template <int M>
+BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
+              BarBand band, const Orientation& orientation) {
+  constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
+  const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
+  const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
+  const int32_t top = -band.T, bottom = -band.T - band.h;
+  const Point origin = orientation.toFrameAs<M>({0, top});
+  // One unit along the upright x axis, as the frame sees it: +1 or -1.
+  const int32_t unit = along(orientation.toFrameAs<M>({1, top})) - along(origin);
+  const auto* symbols = reinterpret_cast<const unsigned char*>(elements.data());
+  BarRun run;
+  run.last = symbols + span.last;
+  run.elements = static_cast<ptrdiff_t>(span.last - span.first);
+  run.at = along(origin) + unit * span.extent.s;
+  const Corners narrow = orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom});
+  run.firstAcross = across(narrow.first);
+  run.secondAcross = across(narrow.second);
+  for (const char bar : {kNarrowBar, kWideBar}) {
+    const int32_t barWidth = bar == kNarrowBar ? widths.n : widths.w;
+    const Corners shape = orientation.toFrameAs<M>({0, top}, {barWidth - reduction, bottom});
+    const int32_t farEdge = along(kAtFirst ? shape.second : shape.first) - along(origin);
+    for (const char space : {kNarrowSpace, kWideSpace}) {
+      const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
+      const unsigned char pair[2] = {static_cast<unsigned char>(bar),
+                                     static_cast<unsigned char>(space)};
+      run.steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
+    }
+  }
+  return run;
+}
+
+template <int M>
+void drawBarsAs(HDC dc, std::string_view elements, const BarSpan& span, Widths widths,
+                int32_t reduction, BarBand band, const Orientation& orientation) {
+  drawRun<M>(dc, barRun<M>(elements, span, widths, reduction, band, orientation));
 }
 
 }  // namespace
 
 BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
                    BarBand band, const Orientation& orientation) {
+  const BarSpan span = barSpan(elements, layout.widths, layout.W);
+  if (span.extent.s < 0) return span.extent;
   const Widths widths = layout.widths;
   switch (orientation.quarterTurns()) {
     case 1:
-      drawBarsAs<1>(dc, elements, widths, reduction, band, orientation);
+      drawBarsAs<1>(dc, elements, span, widths, reduction, band, orientation);
       break;
     case 2:
-      drawBarsAs<2>(dc, elements, widths, reduction, band, orientation);
+      drawBarsAs<2>(dc, elements, span, widths, reduction, band, orientation);
       break;
     case 3:
-      drawBarsAs<3>(dc, elements, widths, reduction, band, orientation);
+      drawBarsAs<3>(dc, elements, span, widths, reduction, band, orientation);
       break;
     default:
-      drawBarsAs<0>(dc, elements, widths, reduction, band, orientation);
+      drawBarsAs<0>(dc, elements, span, widths, reduction, band, orientation);
       break;
   }
-  return extentOf(elements, widths, layout.W);
+  return span.extent;
 }
 
 void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,

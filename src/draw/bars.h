@@ -29,7 +29,10 @@ struct BarExtent {
   int32_t e = 0;   // right edge of the last bar before the reduction
 };
 
-// Records one Rectangle per bar, in element order.
+// Records one Rectangle per bar, in element order.  elements is an element
+// string as the encoder makes it: spaces, then bar and space alternating
+// from the first bar to the last, then spaces; reduction is at most n, as
+// lReduce's range gives, so that no bar's edges cross.
 BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
                    BarBand band, const Orientation& orientation);
 
