@@ -188,8 +188,8 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   // character's in the loop.
   uint32_t tally = kTable.tally[last] - kInnerFault;
   if (length > 1) tally -= kInnerFault;
-  // Four characters a step: the loop's count and test once for four.
-#pragma GCC unroll 4
+  // Eight characters a step: the loop's count and test once for eight.
+#pragma GCC unroll 8
   for (size_t i = 0; i + 1 < length; ++i) {
     const size_t c = byteOf(message[i]);
     std::memcpy(at + kPatternLength * i, kTable.pattern[c].data(), kPatternLength);
