@@ -294,7 +294,7 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   d->slots.clear();
   d->fd = -1;
   d->canvas = std::move(canvas);
-  d->openHandle = d->handle.load(std::memory_order_relaxed);
+  d->setOpenHandle(d->handle.load(std::memory_order_relaxed));
   return d;
 }
 
@@ -302,24 +302,14 @@ HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held) {
   GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
-    bool ok = static_cast<bool>(dc);
-    int slot = 0;
-    // The object's slot in a recording is found (or made) under the
-    // object's lock, with the check that h is still the undeleted object's
-    // handle and the new use, so that a deletion comes wholly before or
-    // after.
-    const auto findSlot = [&] {
-      if (dc.recording()) slot = tableSlot(*dc, *o);
-      return slot >= 0;
-    };
-    if (ok) ok = held ? underLock(*o, findSlot) : acquire(*o, h, findSlot);
-    const bool used = held || ok;
-    uint8_t* p = ok && dc.recording() ? record(*dc, kMetaSelectObject, 1) : nullptr;
-    if (!ok || (dc.recording() && p == nullptr)) {
-      if (used) release(*o);
+    // A recording records the selection under the object's lock, with the
+    // check that h is still the undeleted object's handle and the new use,
+    // so that a deletion comes wholly before or after.
+    const auto recorded = [&] { return !dc.recording() || recordSelection(*dc, *o); };
+    if (!dc || !(held ? underLock(*o, recorded) : acquire(*o, h, recorded))) {
+      if (held) release(*o);
       return 0;
     }
-    if (p != nullptr) put16(p, static_cast<uint32_t>(slot));
     GdiObject** selected = o->kind == Kind::Pen     ? &dc->state.pen
                            : o->kind == Kind::Brush ? &dc->state.brush
                                                     : &dc->state.font;

@@ -69,7 +69,11 @@ struct Dc : Object {
   using Object::Object;
   SpinLock lock;
   DcType type = DcType::Recording;
-  uint32_t openHandle = 0;  // the handle while open; 0 once closed or deleted
+  // The handle while open; 0 once closed or deleted.  Read and written
+  // under the lock; written with setOpenHandle, so that isOpen can read it
+  // without the lock.
+  uint32_t openHandle = 0;
+  void setOpenHandle(uint32_t h) { __atomic_store_n(&openHandle, h, __ATOMIC_RELAXED); }
   DcState state;
   std::vector<DcState> saved;
 

@@ -56,6 +56,7 @@ struct Stock {
       if (i == NULL_PEN) o->pen = PenData{PS_NULL, 0, 0};
       if (i == SYSTEM_FONT) o->font = systemFontDescription(7);
       if (i == DEVICE_DEFAULT_FONT) o->font = systemFontDescription(0);
+      prepareCreateRecord(*o);
       placePermanent(1 + static_cast<uint32_t>(i), o);
       objects[i] = o;
     }
@@ -110,29 +111,6 @@ int GdiObject::slotInMore(uint32_t recording) const {
   return -1;
 }
 
-bool GdiObject::addMoreHolder(Holder h) {
-  try {
-    moreHolders.push_back(h);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
-void GdiObject::removeHolderRest(uint32_t recording) {
-  if (firstHolder.recording == recording) {
-    firstHolder = Holder{0, 0};
-    if (!moreHolders.empty()) {
-      firstHolder = moreHolders.back();
-      moreHolders.pop_back();
-    }
-    return;
-  }
-  auto found = std::find_if(moreHolders.begin(), moreHolders.end(),
-                            [&](const Holder& h) { return h.recording == recording; });
-  if (found != moreHolders.end()) moreHolders.erase(found);
-}
-
 GdiObject* stockObject(int index) {
   return index >= 0 && index < kStockCount ? g_stock.objects[index] : nullptr;
 }
@@ -154,6 +132,7 @@ HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
   GdiObject* o = newGdiObject(Kind::Pen);
   if (o == nullptr) return 0;
   o->pen = PenData{static_cast<UINT>(iStyle), cWidth, color};
+  prepareCreateRecord(*o);
   publish(o);
   return o->handle;
 }
@@ -168,6 +147,7 @@ HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
   GdiObject* o = newGdiObject(Kind::Brush);
   if (o == nullptr) return 0;
   o->brush = *plbrush;
+  prepareCreateRecord(*o);
   publish(o);
   return o->handle;
 }
@@ -178,6 +158,7 @@ HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
   GdiObject* o = newGdiObject(Kind::Font);
   if (o == nullptr) return 0;
   o->font = *lplf;
+  prepareCreateRecord(*o);
   publish(o);
   return o->handle;
 }
@@ -219,18 +200,18 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
   if (o == nullptr) return FALSE;
   if (o->permanent) return TRUE;
-  // The recordings that hold it learn of the deletion now, whether or not
-  // it has to wait until nothing selects it; the use remove() keeps holds it
-  // until they are told.
+  // The open recordings that hold it learn of the deletion now, whether or
+  // not it has to wait until nothing selects it; the use remove() keeps
+  // holds it until they are told.
   Holder first{0, 0};
   std::vector<Holder> more;
   bool unused = false;
   if (!remove(*o, ho, [&] {
         std::swap(first, o->firstHolder);
         if (!o->moreHolders.empty()) more.swap(o->moreHolders);
-        // Only the use remove() keeps, and no recording to tell: nothing
-        // can take a use of it any more, so it goes now.
-        unused = o->uses == 1 && first.recording == 0 && more.empty();
+        // Only the use remove() keeps, and no open recording to tell:
+        // nothing can take a use of it any more, so it goes now.
+        unused = o->uses == 1 && more.empty() && !isOpen(first.recording);
       })) {
     return FALSE;
   }

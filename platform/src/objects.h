@@ -90,7 +90,15 @@ struct PenData {
   COLORREF color = 0;
 };
 
+// The parameter bytes of the create records.
+constexpr size_t kPenRecordBytes = 10;
+constexpr size_t kBrushRecordBytes = 8;
+constexpr size_t kFontRecordBytes = 50;
+
 // A recording whose object table holds the object, and the slot it has.
+// Closing a recording leaves its entries behind (it does not visit its
+// objects): an entry counts only while its recording is open and its table
+// still names the object in that slot, and a later entry takes its place.
 struct Holder {
   uint32_t recording;
   uint32_t slot;
@@ -102,31 +110,20 @@ struct GdiObject : Shared {
   PenData pen;
   LOGBRUSH brush{};
   LOGFONTA font{};
+  // The parameters of its create record, made with the description, so
+  // that each first selection into a recording copies them.
+  uint8_t created[kFontRecordBytes] = {};
   // Under lock: the recordings that hold it (rarely more than one).
   Holder firstHolder{0, 0};
   std::vector<Holder> moreHolders;
-  // The slot the recording gives it, or -1.  Under lock.
+  // The slot the recording's entry names, or -1.  Under lock.
   int slotIn(uint32_t recording) const {
     if (firstHolder.recording == recording) return static_cast<int>(firstHolder.slot);
     return moreHolders.empty() ? -1 : slotInMore(recording);
   }
-  bool addHolder(Holder h) {  // false when memory runs out
-    if (firstHolder.recording != 0) return addMoreHolder(h);
-    firstHolder = h;
-    return true;
-  }
-  void removeHolder(uint32_t recording) {
-    if (firstHolder.recording == recording && moreHolders.empty()) {
-      firstHolder = Holder{0, 0};
-      return;
-    }
-    removeHolderRest(recording);
-  }
 
  private:
-  void removeHolderRest(uint32_t recording);
   int slotInMore(uint32_t recording) const;
-  bool addMoreHolder(Holder h);
 };
 
 // A pen, brush or font, deleted or not, stock objects included.

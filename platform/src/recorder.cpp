@@ -53,17 +53,37 @@ namespace {
 
 constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
+// The create record of the object's kind: its function and parameter words.
+constexpr uint16_t kCreateFunction[] = {0, kMetaCreatePenIndirect, kMetaCreateBrushIndirect,
+                                        kMetaCreateFontIndirect};
+constexpr uint32_t kCreateWords[] = {0, kPenRecordBytes / 2, kBrushRecordBytes / 2,
+                                     kFontRecordBytes / 2};
+static_assert(ZEP_OBJ_PEN == 1 && ZEP_OBJ_BRUSH == 2 && ZEP_OBJ_FONT == 3, "kinds index");
+
+// Copies the prepared parameters, a size known here for each kind.
 void writeCreateRecord(Dc& d, const GdiObject& o) {
+  const int k = static_cast<int>(o.kind);
+  uint8_t* p = record(d, kCreateFunction[k], kCreateWords[k]);
+  if (p == nullptr) return;
   if (o.kind == Kind::Pen) {
-    uint8_t* p = record(d, kMetaCreatePenIndirect, 5);
-    if (p == nullptr) return;
+    std::memcpy(p, o.created, kPenRecordBytes);
+  } else if (o.kind == Kind::Brush) {
+    std::memcpy(p, o.created, kBrushRecordBytes);
+  } else {
+    std::memcpy(p, o.created, kFontRecordBytes);
+  }
+}
+
+}  // namespace
+
+void prepareCreateRecord(GdiObject& o) {
+  uint8_t* p = o.created;
+  if (o.kind == Kind::Pen) {
     put16(p, o.pen.style);
     put16(p + 2, low16(o.pen.width));
     put16(p + 4, 0);
     put32(p + 6, o.pen.color);
   } else if (o.kind == Kind::Brush) {
-    uint8_t* p = record(d, kMetaCreateBrushIndirect, 4);
-    if (p == nullptr) return;
     put16(p, o.brush.lbStyle);
     put32(p + 2, o.brush.lbColor);
     put16(p + 6, o.brush.lbHatch);
@@ -71,8 +91,6 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
     // The 16-bit LOGFONT: five words, eight bytes, then the 32-byte face
     // name up to its NUL, zero-filled.  As the real GDI does, a name of 31
     // or more bytes before its NUL (or with no NUL) is left empty.
-    uint8_t* p = record(d, kMetaCreateFontIndirect, 25);
-    if (p == nullptr) return;
     const LOGFONTA& f = o.font;
     put16(p, low16(f.lfHeight));
     put16(p + 2, low16(f.lfWidth));
@@ -90,9 +108,36 @@ void writeCreateRecord(Dc& d, const GdiObject& o) {
   }
 }
 
-// A new slot for the object: its create record written into the lowest
-// free slot; -1 when the table is full or memory runs out.
-int newSlot(Dc& d, const GdiObject& o) {
+namespace {
+
+// Notes the locked recording's slot in the object, in place of an entry of
+// the same recording or of one closed since; false when memory runs out.
+bool addHolder(GdiObject& o, Holder h) {
+  Holder& first = o.firstHolder;
+  if (first.recording == 0 || first.recording == h.recording || !isOpen(first.recording)) {
+    first = h;
+    return true;
+  }
+  for (Holder& more : o.moreHolders) {
+    if (more.recording == h.recording || !isOpen(more.recording)) {
+      more = h;
+      return true;
+    }
+  }
+  try {
+    o.moreHolders.push_back(h);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A new slot for the object, its create record written into the lowest
+// free slot and noted where the object's slot is looked up; -1 when the
+// table is full or memory runs out.
+int newSlot(Dc& d, GdiObject& o) {
   uint32_t slot = 0;
   if (!d.slots.take(&slot)) return -1;
   try {
@@ -102,31 +147,15 @@ int newSlot(Dc& d, const GdiObject& o) {
     return -1;
   }
   writeCreateRecord(d, o);
+  if (o.permanent) {
+    d.stockSlots[stockIndex(o)] = static_cast<int32_t>(slot);
+  } else if (!addHolder(o, Holder{d.handle.load(std::memory_order_relaxed), slot})) {
+    // The create record stays; the slot is then never used again.
+    d.table[slot] = kDeadSlot;
+    return -1;
+  }
   d.table[slot] = o.handle.load(std::memory_order_relaxed);
   return static_cast<int>(slot);
-}
-
-}  // namespace
-
-int tableSlot(Dc& d, GdiObject& o) {
-  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
-  int32_t* stockSlot = nullptr;
-  if (o.permanent) {
-    stockSlot = &d.stockSlots[stockIndex(o)];
-    if (*stockSlot >= 0) return *stockSlot;
-  } else if (const int known = o.slotIn(recording); known >= 0) {
-    return known;
-  }
-  const int slot = newSlot(d, o);
-  if (slot < 0) return -1;
-  if (stockSlot != nullptr) {
-    *stockSlot = slot;
-    return slot;
-  }
-  if (o.addHolder(Holder{recording, static_cast<uint32_t>(slot)})) return slot;
-  // The create record stays; the slot is then never used again.
-  d.table[static_cast<size_t>(slot)] = kDeadSlot;
-  return -1;
 }
 
 namespace {
@@ -141,26 +170,18 @@ void startRecording(Dc& d, int fd) {
   std::fill(std::begin(d.stockSlots), std::end(d.stockSlots), -1);
   d.fd = fd;
   d.canvas.reset();
-  d.openHandle = d.handle.load(std::memory_order_relaxed);
+  d.setOpenHandle(d.handle.load(std::memory_order_relaxed));
 }
 
 }  // namespace
 
 void closeDc(Dc& d, ReleaseList& released) {
-  d.openHandle = 0;
+  // The objects' holder entries of this recording lapse with its handle.
+  d.setOpenHandle(0);
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
   d.saved.clear();
   d.state = DcState{};
-  const uint32_t recording = d.handle.load(std::memory_order_relaxed);
-  for (uint32_t h : d.table) {
-    // Stock objects (permanent slots) keep no holders.
-    if (h == kDeadSlot || (h & kIndexMask) < kPermanentSlots) continue;
-    GdiObject* o = lookupGdi(h);
-    if (o == nullptr || o->permanent) continue;
-    SpinGuard guard(o->lock);
-    if (o->handle.load(std::memory_order_relaxed) == h) o->removeHolder(recording);
-  }
   d.table.clear();
   d.slots.clear();
   if (d.fd >= 0) ::close(d.fd);
