@@ -201,6 +201,47 @@ TEST_F(Recorder, ObjectHeldByTwoRecordings) {
   EXPECT_EQ(deletes(wd)[0].arg(0), 0);
 }
 
+// An object outliving its recordings: a recording that comes back under
+// the handle an earlier one had (the handle's generation wraps after 4095
+// reuses of its slot) gives it a slot of its own and records its creation,
+// and deleting it tells only a recording still open.
+TEST_F(Recorder, ObjectOutlivesItsRecordings) {
+  HBRUSH brush = CreateBrushIndirect(&kRedBrush);
+  HDC open = CreateMetaFileA(nullptr);
+  SelectObject(open, brush);
+  SelectObject(open, GetStockObject(WHITE_BRUSH));  // open: brush in slot 0
+
+  HDC first = CreateMetaFileA(nullptr);
+  SelectObject(first, brush);  // slot 0 of first
+  SelectObject(first, GetStockObject(BLACK_BRUSH));
+  DeleteMetaFile(CloseMetaFile(first));
+  HDC again = 0;
+  for (int i = 0; i < 5000 && again == 0; ++i) {
+    HDC dc = CreateMetaFileA(nullptr);
+    if (dc == first) {
+      again = dc;
+    } else {
+      DeleteMetaFile(CloseMetaFile(dc));
+    }
+  }
+  ASSERT_NE(again, 0u) << "a recording's handle slot is reused, under 4095 generations";
+  SelectObject(again, GetStockObject(NULL_PEN));  // slot 0 now holds another object
+  SelectObject(again, brush);
+  SelectObject(again, GetStockObject(BLACK_BRUSH));
+  const Wmf wa = readWmf(closeAndRead(again));
+  ASSERT_TRUE(wa.valid);
+  ASSERT_EQ(wa.all(zeptest::kCreateBrush).size(), 2u) << wa.listing();
+  EXPECT_EQ(wa.all(zeptest::kSelectObject)[1].arg(0), 1) << wa.listing();
+
+  DeleteObject(brush);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u) << "no recording selects it";
+  const Wmf wo = readWmf(closeAndRead(open));
+  ASSERT_TRUE(wo.valid);
+  const auto deletes = wo.all(zeptest::kDeleteObject);
+  ASSERT_EQ(deletes.size(), 1u) << wo.listing();
+  EXPECT_EQ(deletes[0].arg(0), 0) << wo.listing();
+}
+
 // A recording's handle is gone once closed or deleted, and a disk
 // recording's DeleteDC leaves the emptied file.
 TEST_F(Recorder, ClosedRecordingRefusesEveryCall) {
