@@ -250,10 +250,11 @@ BOOL unlockFailing(Dc& d) {
 
 // The whole of Rectangle and TextOutA under the context's lock, for what
 // their start in line leaves: a device to draw on, a busy lock, a buffer to
-// grow, a string of other than one character.  With d, the recording is locked already (and given
-// back here).
-__attribute__((noinline)) BOOL rectangleRest(Dc* d, HDC hdc, int left, int top, int right,
-                                             int bottom) {
+// grow, a string of other than one character.  With d, the recording is
+// locked already (and given back here).  The arguments come in the calls'
+// own order, so that passing them on moves none.
+__attribute__((noinline)) BOOL rectangleRest(HDC hdc, int left, int top, int right, int bottom,
+                                             Dc* d) {
   DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
   if (!dc) return FALSE;
   if (!dc.recording()) {
@@ -266,7 +267,7 @@ __attribute__((noinline)) BOOL rectangleRest(Dc* d, HDC hdc, int left, int top, 
   return TRUE;
 }
 
-__attribute__((noinline)) BOOL textOutRest(Dc* d, HDC hdc, int x, int y, const char* text, int c) {
+__attribute__((noinline)) BOOL textOutRest(HDC hdc, int x, int y, const char* text, int c, Dc* d) {
   if (c < 0 || c > kMaxTextBytes || (c > 0 && text == nullptr)) {
     if (d != nullptr) d->lock.unlock();
     return FALSE;
@@ -290,26 +291,26 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   d->type = type;
   initialState(d->state, SYSTEM_FONT);
   d->saved.clear();
-  d->table.clear();
   d->slots.clear();
   d->fd = -1;
   d->canvas = std::move(canvas);
-  d->setOpenHandle(d->handle.load(std::memory_order_relaxed));
+  d->openHandle = d->handle.load(std::memory_order_relaxed);
   return d;
 }
 
-HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held) {
+namespace {
+
+// Selects o into the context once take(recorded) has taken or checked the
+// use the selection holds; recorded() records the selection in a
+// recording, under the object's lock, so that a deletion comes wholly
+// before or after.  The previous object's handle of that kind; 0 on failure.
+template <typename Take>
+HGDIOBJ select(HDC hdc, GdiObject* o, Take&& take) {
   GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
-    // A recording records the selection under the object's lock, with the
-    // check that h is still the undeleted object's handle and the new use,
-    // so that a deletion comes wholly before or after.
-    const auto recorded = [&] { return !dc.recording() || recordSelection(*dc, *o); };
-    if (!dc || !(held ? underLock(*o, recorded) : acquire(*o, h, recorded))) {
-      if (held) release(*o);
-      return 0;
-    }
+    if (!dc) return 0;
+    if (!take([&] { return !dc.recording() || recordSelection(*dc, *o); })) return 0;
     GdiObject** selected = o->kind == Kind::Pen     ? &dc->state.pen
                            : o->kind == Kind::Brush ? &dc->state.brush
                                                     : &dc->state.font;
@@ -319,6 +320,18 @@ HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held) {
   const HGDIOBJ handle = previous->handle.load(std::memory_order_relaxed);
   release(*previous);
   return handle;
+}
+
+}  // namespace
+
+HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h) {
+  return select(hdc, o, [&](auto&& recorded) { return acquire(*o, h, recorded); });
+}
+
+HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
+  const HGDIOBJ previous = select(hdc, o, [&](auto&& recorded) { return underLock(*o, recorded); });
+  if (previous == 0) release(*o);
+  return previous;
 }
 
 bool takeSelection(HDC hdc, GdiObject* selection[3]) {
@@ -342,7 +355,7 @@ HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   // An object deleted meanwhile, or one whose handle went to another
   // object, is never selected.
   GdiObject* o = lookupGdi(h);
-  return o != nullptr ? selectInto(hdc, o, h, false) : 0;
+  return o != nullptr ? selectInto(hdc, o, h) : 0;
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
@@ -496,10 +509,10 @@ UINT ZepSetTextAlign(HDC hdc, UINT align) {
 BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (faultFor(Call::Rectangle)) return FALSE;
   Dc* d = tryLockRecording(hdc);
-  if (d == nullptr) return rectangleRest(nullptr, hdc, left, top, right, bottom);
+  if (d == nullptr) return rectangleRest(hdc, left, top, right, bottom, nullptr);
   if (d->openHandle != hdc) return unlockFailing(*d);
   uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
-  if (p == nullptr) return rectangleRest(d, hdc, left, top, right, bottom);
+  if (p == nullptr) return rectangleRest(hdc, left, top, right, bottom, d);
   putRectangle(p, left, top, right, bottom);
   d->lock.unlock();
   return TRUE;
@@ -509,12 +522,12 @@ BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (faultFor(Call::TextOutA)) return FALSE;
   // One character at a time, as the interpretation line is drawn, starts
   // in line; a longer string (the caption) is rare.
-  if (c != 1 || lpString == nullptr) return textOutRest(nullptr, hdc, x, y, lpString, c);
+  if (c != 1 || lpString == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
   Dc* d = tryLockRecording(hdc);
-  if (d == nullptr) return textOutRest(nullptr, hdc, x, y, lpString, c);
+  if (d == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
   if (d->openHandle != hdc) return unlockFailing(*d);
   uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(1));
-  if (p == nullptr) return textOutRest(d, hdc, x, y, lpString, c);
+  if (p == nullptr) return textOutRest(hdc, x, y, lpString, c, d);
   putText(p, x, y, lpString, 1);
   d->lock.unlock();
   return TRUE;

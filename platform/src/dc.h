@@ -61,29 +61,28 @@ enum class DcType : uint8_t { Recording, Raster, Vector };
 // A recording's object table holds at most this many objects (slots 0 to
 // 0xFFFE, so that mtNoObjects fits its 16 bits).
 constexpr uint32_t kTableSlots = 0xFFFF;
-// A table slot taken by a deleted object; no handle has this value.
-constexpr uint32_t kDeadSlot = 0xFFFFFFFF;
 
 // A recording (Kind::Recording) or a raster or vector device (Kind::Dc).
 struct Dc : Object {
   using Object::Object;
   SpinLock lock;
   DcType type = DcType::Recording;
-  // The handle while open; 0 once closed or deleted.  Read and written
-  // under the lock; written with setOpenHandle, so that isOpen can read it
-  // without the lock.
-  uint32_t openHandle = 0;
-  void setOpenHandle(uint32_t h) { __atomic_store_n(&openHandle, h, __ATOMIC_RELAXED); }
+  uint32_t openHandle = 0;  // the handle while open; 0 once closed or deleted
   DcState state;
   std::vector<DcState> saved;
 
-  // Recording: the records, and the object table (the handle in each slot
-  // taken, kDeadSlot for a deleted object's slot kept taken).
+  // Recording: the records, and the object table's slots (each object
+  // notes its own; a deleted object's slot may stay taken).
   RecordWriter writer;
   SlotMap slots{kTableSlots};
-  std::vector<uint32_t> table;
-  int32_t stockSlots[kStockCount] = {};  // the stock objects' slots, -1 for none
-  int fd = -1;                           // the disk recording's file
+  uint16_t stockSlots[kStockCount] = {};  // the stock objects' slots plus one, 0 for none
+  // Counts the openings; while open, openSerial is the current one, else
+  // 0.  openSerial is written with setOpenSerial under the lock, so that
+  // isOpen can read it without.
+  uint64_t openings = 0;
+  uint64_t openSerial = 0;
+  void setOpenSerial(uint64_t serial) { __atomic_store_n(&openSerial, serial, __ATOMIC_RELAXED); }
+  int fd = -1;  // the disk recording's file
 
   // Device.
   std::unique_ptr<Canvas> canvas;
@@ -166,10 +165,11 @@ inline uint8_t* record(Dc& d, uint16_t function, uint32_t paramWords) {
 }
 
 // Selects a pen, brush or font found by handle h into the context, with a
-// new use of it; with held, passing a use the caller holds instead (given
-// back on failure), also of an object deleted meanwhile.  The previous
-// object's handle of that kind; 0 on failure.
-HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h, bool held);
+// new use of it.  The previous object's handle of that kind; 0 on failure.
+HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h);
+// The same, passing a use the caller holds instead (given back on
+// failure), also of an object deleted meanwhile.
+HGDIOBJ selectHeld(HDC hdc, GdiObject* o);
 
 // The context's selected pen, brush and font, each with a use taken (give
 // them back with release); false for a bad handle.

@@ -70,7 +70,7 @@ GdiObject* newGdiObject(Kind kind) {
   if (o == nullptr) return nullptr;
   // A recording closing late may still look for its holder entry.
   revive(*o, [o] {
-    o->firstHolder = Holder{0, 0};
+    o->firstHolder = Holder{nullptr, 0, 0};
     o->moreHolders.clear();
   });
   // Only the description of its kind is read (by kind), and its creator
@@ -104,9 +104,9 @@ void releaseUse(Shared& o) {
   if (last) destroy(o);
 }
 
-int GdiObject::slotInMore(uint32_t recording) const {
+int GdiObject::slotInMore(const Dc* recording, uint64_t serial) const {
   for (const Holder& h : moreHolders) {
-    if (h.recording == recording) return static_cast<int>(h.slot);
+    if (h.recording == recording && h.serial == serial) return static_cast<int>(h.slot);
   }
   return -1;
 }
@@ -203,7 +203,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   // The open recordings that hold it learn of the deletion now, whether or
   // not it has to wait until nothing selects it; the use remove() keeps
   // holds it until they are told.
-  Holder first{0, 0};
+  Holder first{nullptr, 0, 0};
   std::vector<Holder> more;
   bool unused = false;
   if (!remove(*o, ho, [&] {
@@ -211,7 +211,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
         if (!o->moreHolders.empty()) more.swap(o->moreHolders);
         // Only the use remove() keeps, and no open recording to tell:
         // nothing can take a use of it any more, so it goes now.
-        unused = o->uses == 1 && more.empty() && !isOpen(first.recording);
+        unused = o->uses == 1 && more.empty() && !isOpen(first);
       })) {
     return FALSE;
   }
@@ -219,7 +219,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
     destroy(*o);
     return TRUE;
   }
-  if (first.recording != 0) forgetInRecording(first, o);
+  if (first.recording != nullptr) forgetInRecording(first, o);
   for (const Holder& h : more) forgetInRecording(h, o);
   release(*o);
   return TRUE;

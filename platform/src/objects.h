@@ -95,12 +95,16 @@ constexpr size_t kPenRecordBytes = 10;
 constexpr size_t kBrushRecordBytes = 8;
 constexpr size_t kFontRecordBytes = 50;
 
-// A recording whose object table holds the object, and the slot it has.
-// Closing a recording leaves its entries behind (it does not visit its
-// objects): an entry counts only while its recording is open and its table
-// still names the object in that slot, and a later entry takes its place.
+struct Dc;
+
+// A recording whose object table holds the object, and the slot it has:
+// the recording's object (pooled objects are never freed) and the serial of
+// its opening, so that an entry counts only while that opening lasts.
+// Closing leaves the entries behind (it does not visit its objects); a later
+// entry takes the place of one that lapsed.
 struct Holder {
-  uint32_t recording;
+  Dc* recording;
+  uint64_t serial;
   uint32_t slot;
 };
 
@@ -114,16 +118,18 @@ struct GdiObject : Shared {
   // that each first selection into a recording copies them.
   uint8_t created[kFontRecordBytes] = {};
   // Under lock: the recordings that hold it (rarely more than one).
-  Holder firstHolder{0, 0};
+  Holder firstHolder{nullptr, 0, 0};
   std::vector<Holder> moreHolders;
-  // The slot the recording's entry names, or -1.  Under lock.
-  int slotIn(uint32_t recording) const {
-    if (firstHolder.recording == recording) return static_cast<int>(firstHolder.slot);
-    return moreHolders.empty() ? -1 : slotInMore(recording);
+  // The slot the recording's opening gives it, or -1.  Under lock.
+  int slotIn(const Dc* recording, uint64_t serial) const {
+    if (firstHolder.recording == recording && firstHolder.serial == serial) {
+      return static_cast<int>(firstHolder.slot);
+    }
+    return moreHolders.empty() ? -1 : slotInMore(recording, serial);
   }
 
  private:
-  int slotInMore(uint32_t recording) const;
+  int slotInMore(const Dc* recording, uint64_t serial) const;
 };
 
 // A pen, brush or font, deleted or not, stock objects included.

@@ -192,7 +192,7 @@ extern "C" BOOL ZepPlayMetaFile(HDC hdc, HMETAFILE hmf) {
           for (int i = 0; i < 3; ++i) {
             if (now[i] != original[i]) {
               retain(*original[i]);
-              selectInto(hdc, original[i], 0, true);
+              selectHeld(hdc, original[i]);
             }
             release(*now[i]);
           }

@@ -53,25 +53,17 @@ namespace {
 
 constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
-// The create record of the object's kind: its function and parameter words.
-constexpr uint16_t kCreateFunction[] = {0, kMetaCreatePenIndirect, kMetaCreateBrushIndirect,
-                                        kMetaCreateFontIndirect};
-constexpr uint32_t kCreateWords[] = {0, kPenRecordBytes / 2, kBrushRecordBytes / 2,
-                                     kFontRecordBytes / 2};
-static_assert(ZEP_OBJ_PEN == 1 && ZEP_OBJ_BRUSH == 2 && ZEP_OBJ_FONT == 3, "kinds index");
+// Writes the create record of a kind: its function and the prepared
+// parameters, of a size known here.
+template <uint16_t kFunction, size_t kBytes>
+void writeCreate(Dc& d, const GdiObject& o) {
+  if (uint8_t* p = record(d, kFunction, kBytes / 2)) std::memcpy(p, o.created, kBytes);
+}
 
-// Copies the prepared parameters, a size known here for each kind.
 void writeCreateRecord(Dc& d, const GdiObject& o) {
-  const int k = static_cast<int>(o.kind);
-  uint8_t* p = record(d, kCreateFunction[k], kCreateWords[k]);
-  if (p == nullptr) return;
-  if (o.kind == Kind::Pen) {
-    std::memcpy(p, o.created, kPenRecordBytes);
-  } else if (o.kind == Kind::Brush) {
-    std::memcpy(p, o.created, kBrushRecordBytes);
-  } else {
-    std::memcpy(p, o.created, kFontRecordBytes);
-  }
+  if (o.kind == Kind::Pen) return writeCreate<kMetaCreatePenIndirect, kPenRecordBytes>(d, o);
+  if (o.kind == Kind::Brush) return writeCreate<kMetaCreateBrushIndirect, kBrushRecordBytes>(d, o);
+  writeCreate<kMetaCreateFontIndirect, kFontRecordBytes>(d, o);
 }
 
 }  // namespace
@@ -114,12 +106,12 @@ namespace {
 // the same recording or of one closed since; false when memory runs out.
 bool addHolder(GdiObject& o, Holder h) {
   Holder& first = o.firstHolder;
-  if (first.recording == 0 || first.recording == h.recording || !isOpen(first.recording)) {
+  if (!isOpen(first)) {
     first = h;
     return true;
   }
   for (Holder& more : o.moreHolders) {
-    if (more.recording == h.recording || !isOpen(more.recording)) {
+    if (!isOpen(more)) {
       more = h;
       return true;
     }
@@ -140,21 +132,12 @@ bool addHolder(GdiObject& o, Holder h) {
 int newSlot(Dc& d, GdiObject& o) {
   uint32_t slot = 0;
   if (!d.slots.take(&slot)) return -1;
-  try {
-    if (slot == d.table.size()) d.table.push_back(0);
-  } catch (const std::bad_alloc&) {
-    d.slots.release(slot);
-    return -1;
-  }
   writeCreateRecord(d, o);
   if (o.permanent) {
-    d.stockSlots[stockIndex(o)] = static_cast<int32_t>(slot);
-  } else if (!addHolder(o, Holder{d.handle.load(std::memory_order_relaxed), slot})) {
-    // The create record stays; the slot is then never used again.
-    d.table[slot] = kDeadSlot;
-    return -1;
+    d.stockSlots[stockIndex(o)] = static_cast<uint16_t>(slot + 1);
+  } else if (!addHolder(o, Holder{&d, d.openSerial, slot})) {
+    return -1;  // the create record stays; the slot is then never used again
   }
-  d.table[slot] = o.handle.load(std::memory_order_relaxed);
   return static_cast<int>(slot);
 }
 
@@ -166,41 +149,36 @@ void startRecording(Dc& d, int fd) {
   d.saved.clear();
   d.writer.start();
   d.slots.clear();
-  d.table.clear();
-  std::fill(std::begin(d.stockSlots), std::end(d.stockSlots), -1);
+  std::memset(d.stockSlots, 0, sizeof d.stockSlots);
   d.fd = fd;
   d.canvas.reset();
-  d.setOpenHandle(d.handle.load(std::memory_order_relaxed));
+  d.setOpenSerial(++d.openings);
+  d.openHandle = d.handle.load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void closeDc(Dc& d, ReleaseList& released) {
-  // The objects' holder entries of this recording lapse with its handle.
-  d.setOpenHandle(0);
+  // The objects' holder entries of this opening lapse with its serial.
+  d.openHandle = 0;
+  d.setOpenSerial(0);
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
   d.saved.clear();
   d.state = DcState{};
-  d.table.clear();
   d.slots.clear();
   if (d.fd >= 0) ::close(d.fd);
   d.fd = -1;
 }
 
 void forgetInRecording(const Holder& holder, const GdiObject* object) {
-  DcLock dc(holder.recording);
-  if (!dc || !dc.recording()) return;
-  const uint32_t slot = holder.slot;
-  if (slot >= dc->table.size() || dc->table[slot] != object->handle.load()) return;
-  const DcState& s = dc->state;
-  if (s.pen == object || s.brush == object || s.font == object) {
-    dc->table[slot] = kDeadSlot;
-    return;
-  }
-  if (uint8_t* p = record(*dc, kMetaDeleteObject, 1)) put16(p, slot);
-  dc->table[slot] = 0;
-  dc->slots.release(slot);
+  Dc& d = *holder.recording;
+  SpinGuard guard(d.lock);
+  if (d.openSerial != holder.serial) return;
+  const DcState& s = d.state;
+  if (s.pen == object || s.brush == object || s.font == object) return;
+  if (uint8_t* p = record(d, kMetaDeleteObject, 1)) put16(p, holder.slot);
+  d.slots.release(holder.slot);
 }
 
 }  // namespace zepgdi

@@ -12,15 +12,8 @@ void prepareCreateRecord(GdiObject& o);
 // The slot the locked recording's table gives the object, or -1.  The
 // caller holds the object's lock (a stock object has none).
 inline int knownSlot(const Dc& d, const GdiObject& o) {
-  if (o.permanent) return d.stockSlots[stockIndex(o)];
-  const int slot = o.slotIn(d.handle.load(std::memory_order_relaxed));
-  // An entry left by an earlier recording under the same handle names a
-  // slot this table gives another object, or none.
-  if (slot < 0 || static_cast<size_t>(slot) >= d.table.size() ||
-      d.table[static_cast<size_t>(slot)] != o.handle.load(std::memory_order_relaxed)) {
-    return -1;
-  }
-  return slot;
+  if (o.permanent) return d.stockSlots[stockIndex(o)] - 1;
+  return o.slotIn(&d, d.openSerial);
 }
 // A new slot for the object in the locked recording, its create record
 // written into the lowest free slot; -1 when the table is full or memory
@@ -39,13 +32,12 @@ inline bool recordSelection(Dc& d, GdiObject& o) {
   return true;
 }
 
-// Whether the recording is still open.  Its lock is not taken, so only its
-// open handle is read, atomically: a closed recording's handle never opens
-// again.
-inline bool isOpen(uint32_t recording) {
-  Object* r = slotHolder(recording);
-  if (r == nullptr || r->kind != Kind::Recording) return false;
-  return __atomic_load_n(&static_cast<const Dc*>(r)->openHandle, __ATOMIC_RELAXED) == recording;
+// Whether the holder entry's recording is still in the same opening.  Its
+// lock is not taken, so only its open serial is read, atomically: an
+// opening's serial never comes back.
+inline bool isOpen(const Holder& h) {
+  return h.recording != nullptr &&
+         __atomic_load_n(&h.recording->openSerial, __ATOMIC_RELAXED) == h.serial;
 }
 
 // Tells the recording that holds the deleted object in a slot: where it is
