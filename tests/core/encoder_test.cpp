@@ -143,7 +143,7 @@ TEST(Encoder, EveryByteAtTheEnds) {
       const std::string body = elementsOf(upper) + elementsOf('1');
       EXPECT_EQ(start.elementString(), body + elementsOf('B'));
       EXPECT_EQ(stop.elementString(), elementsOf('A') + elementsOf('1') + elementsOf(upper));
-      EXPECT_EQ(start.wideCount, wideIn(start.elementString().data()));
+      EXPECT_EQ(start.wideCount, wideIn(std::string(start.elementString())));
       EXPECT_EQ(stop.interpretation(), std::string("A1") + upper);
       continue;
     }
