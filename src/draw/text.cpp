@@ -45,6 +45,46 @@ int32_t slotCentre(size_t j, int32_t S, int32_t quietWidth) {
   return static_cast<int32_t>(roundHalves(twice));
 }
 
+SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
+  // Two slots on the centre moves by 2 S, an even whole number, which
+  // leaves the rounding of a half as it was: the steps repeat every two
+  // slots.  With an odd S they alternate between S - 1 and S + 1.
+  const int32_t first = slotCentre(1, S, quietWidth), second = slotCentre(2, S, quietWidth);
+  return {first, {second - first, slotCentre(3, S, quietWidth) - second}};
+}
+
+namespace {
+
+// The interpretation line in frame units: the first centre along the line,
+// the steps to the next (alternating, as slotSteps gives them) and the
+// line's place across it.
+struct TextRun {
+  int32_t at = 0;
+  int32_t steps[2] = {};
+  int32_t across = 0;
+};
+
+// One TextOutA per character; the steps alternate by one exclusive or.
+// Out of line, so that the loop keeps its few values in registers across
+// the calls.
+template <bool kAlongX>
+__attribute__((noinline)) void drawLine(HDC dc, std::string_view text, TextRun run) {
+  const char* const end = text.data() + text.size();
+  int32_t at = run.at, step = run.steps[0];
+  const int32_t flip = run.steps[0] ^ run.steps[1];
+  for (ptrdiff_t i = -static_cast<ptrdiff_t>(text.size()); i != 0; ++i) {
+    if (kAlongX) {
+      gdi::TextOutA(dc, at, run.across, end + i, 1);
+    } else {
+      gdi::TextOutA(dc, run.across, at, end + i, 1);
+    }
+    at += step;
+    step ^= flip;
+  }
+}
+
+}  // namespace
+
 void drawText(Recording& recording, const Request& request, const Layout& layout,
               std::string_view interpretation, int16_t quietZone, const Orientation& orientation) {
   HDC dc = recording.dc;
@@ -60,17 +100,26 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
   const Options& o = request.options;
   const int32_t Yc = o.captionBelow() ? 0 : layout.CB;
   if (!o.noText()) {
-    const size_t L = interpretation.size();
-    const int32_t S = slotWidth(layout.W, quietWidth, L);
+    const int32_t S = slotWidth(layout.W, quietWidth, interpretation.size());
     const int32_t y0 = o.textAbove() ? -Yc : -(request.barHeight + Yc);
+    const SlotSteps slots = slotSteps(S, quietWidth);
     // The mapping is a turn and a shift: the frame point of (x, y0) is the
-    // one of (0, y0) plus x steps of one unit along the turned x axis.
+    // one of (0, y0) plus x steps of one unit along the turned x axis,
+    // which is one of the frame's axes.
     const Point origin = orientation.toFrame({0, y0});
     const Point unit = orientation.toFrame({1, y0});
-    const Point step = {unit.x - origin.x, unit.y - origin.y};
-    for (size_t j = 1; j <= L; ++j) {
-      const int32_t x = slotCentre(j, S, quietWidth);
-      gdi::TextOutA(dc, origin.x + step.x * x, origin.y + step.y * x, &interpretation[j - 1], 1);
+    const bool alongX = unit.y == origin.y;
+    const auto along = [&](Point p) { return alongX ? p.x : p.y; };
+    const int32_t u = along(unit) - along(origin);
+    TextRun run;
+    run.at = along(origin) + u * slots.first;
+    run.steps[0] = u * slots.steps[0];
+    run.steps[1] = u * slots.steps[1];
+    run.across = alongX ? origin.y : origin.x;
+    if (alongX) {
+      drawLine<true>(dc, interpretation, run);
+    } else {
+      drawLine<false>(dc, interpretation, run);
     }
   }
   if (!request.caption.empty()) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "../support/picture.h"
 #include "../support/records.h"
 #include "draw/orientation.h"
+#include "layout/rounding.h"
 
 namespace zeptest {
 namespace {
@@ -36,6 +38,42 @@ TEST(TextPlacement, SlotsOfTheExamples) {
 
   EXPECT_EQ(zep::slotWidth(3000, 0, 4), 750) << "no quiet zones";
   EXPECT_EQ(zep::slotCentre(1, 750, 0), 375);
+}
+
+// The stepped centres against j S + q - S / 2 rounded in double precision
+// (exact at these sizes), halves to even, for every slot of a line.
+TEST(TextPlacement, SteppedCentresMatchTheFormula) {
+  const struct {
+    int32_t S, q;
+    size_t L;
+    const char* why;
+  } cases[] = {
+      {390, 330, 6, "even slot width: one step"},
+      {585, 330, 4, "odd slot width from the examples: 622.5 down, 1208.5 up"},
+      {3, 0, 9, "odd, first half rounds up: 1.5 to 2, 4.5 to 4"},
+      {5, 0, 9, "odd, first half rounds down: 2.5 to 2, 7.5 to 8"},
+      {1, 0, 101, "narrowest slot: 0.5 to 0, 1.5 to 2, ..."},
+      {0, 40, 3, "no width: every centre at q"},
+      {7, -13, 12, "negative quiet width"},
+      {-5, 100, 12, "negative slot width"},
+      {-6, -3, 12, "both negative, even"},
+      {32763, 0, 1, "widest symbol, one odd slot"},
+      {327, 12, 101, "longest line, odd width"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const zep::SlotSteps steps = zep::slotSteps(c.S, c.q);
+    int64_t centre = steps.first;
+    for (size_t j = 1; j <= c.L; ++j) {
+      const double x = static_cast<double>(j) * c.S + c.q - c.S / 2.0;
+      ASSERT_EQ(centre, zep::roundHalfEven(x)) << "slot " << j;
+      ASSERT_EQ(centre, zep::slotCentre(j, c.S, c.q)) << "slot " << j;
+      centre += steps.steps[(j - 1) % 2];
+    }
+    const bool odd = c.S % 2 != 0;
+    EXPECT_EQ(steps.steps[0] + steps.steps[1], 2 * c.S);
+    EXPECT_EQ(std::abs(steps.steps[0] - steps.steps[1]), odd ? 2 : 0);
+  }
 }
 
 TEST(TextPlacement, A12BInEveryOrientation) {
@@ -122,6 +160,30 @@ TEST_F(TextRecording, OneCharacterPerSlotAndTheCaptionInOnePiece) {
     ASSERT_EQ(aligns.size(), 2u);
     EXPECT_EQ(aligns[0].words[0], 6) << "TA_CENTER | TA_TOP";
     EXPECT_EQ(aligns[1].words[0], 0) << "TA_LEFT | TA_TOP";
+  }
+}
+
+TEST_F(TextRecording, OddSlotsRoundAlternatelyInEveryOrientation) {
+  // A12B, n 12 (w 30), quiet zones of 10: W = 42 n + 10 w = 804,
+  // S = (804 - 240) / 4 = 141; centres 141 j + 120 - 70.5: 190.5, 331.5,
+  // 472.5 and 613.5, to even.  Text height 353, bar height 2540: H 2893,
+  // the line's top at -2540.
+  const std::vector<int> x = {190, 332, 472, 614};
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE(m);
+    BARCODEPARAMS p = validParams("A12B");
+    p.lNarrow = 12;
+    p.lFlags = CBF_QUIETZONE;
+    p.lOrient = m;
+    const Drawn d = drawToHandle(p);
+    ASSERT_EQ(d.code, CBE_OK);
+    const zep::Orientation o(m, 804, 2893);
+    std::vector<At> expected;
+    for (int xj : x) {
+      const zep::Point f = o.toFrame({xj, -2540});
+      expected.push_back({f.x, f.y});
+    }
+    EXPECT_EQ(textPositions(d.wmf), expected) << d.wmf.listing();
   }
 }
 
