@@ -159,7 +159,7 @@ const char* codabarPattern(char c) {
 
 char checkCharacter(std::string_view message) {
   uint32_t sum = 0;
-  for (char c : message) sum += valueOf(upperCase(c));
+  for (char c : message) sum += kTable.tally[byteOf(c)] >> kValueShift & kValueMask;
   return checkCharacterOfSum(sum);
 }
 
@@ -188,7 +188,7 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   // character's in the loop.
   uint32_t tally = kTable.tally[last] - kInnerFault;
   if (length > 1) tally -= kInnerFault;
-  // Eight characters a step: the loop's count and test once for eight.
+    // Eight characters a step: the loop's count and test once for eight.
 #pragma GCC unroll 8
   for (size_t i = 0; i + 1 < length; ++i) {
     const size_t c = byteOf(message[i]);

@@ -28,7 +28,7 @@ constexpr int16_t kQuietZone = 10;
 constexpr int16_t kBearerQuietZone = 12;
 constexpr size_t kMaxElements = kMaxMessage * kPatternLength + 2 * kBearerQuietZone;
 // A quiet zone is written as sixteen narrow spaces whatever its width, so
-// the element array has room for the last one's spare four.
+// the element array has room for the spare ones after the last.
 constexpr size_t kElementRoom = kMaxElements + 16 - kBearerQuietZone;
 
 // The first character that breaks the Codabar rules, after a refusal.
@@ -54,7 +54,7 @@ struct Encoding {
 };
 
 // The eight element symbols of a Codabar character, or nullptr when c is not
-// one of the 20 Codabar characters (upper case).  For tests and tools: the
+// one of the 20 Codabar characters (upper case).  For tests: the
 // encoder reads its own table.
 const char* codabarPattern(char c);
 
