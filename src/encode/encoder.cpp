@@ -134,6 +134,13 @@ MessageFault firstFault(std::string_view message, bool checked) {
   return fault;
 }
 
+// A message without a start character, or one whose stop character would
+// come after the last position a symbol holds.
+MessageFault lengthFault(std::string_view message) {
+  if (message.empty()) return {ZEPX_NOSTART, 1, 0};
+  return {ZEPX_NOSTOP, kMessageLength.max + 1, message[kMessageLength.max]};
+}
+
 int refuse(Encoding& out, MessageFault fault) {
   out.elementCount = 0;
   out.wideCount = 0;
@@ -165,9 +172,9 @@ char checkCharacter(std::string_view message) {
 
 int encodeMessage(std::string_view message, const Options& options, Encoding& out) {
   const size_t length = message.size();
-  if (length == 0) return refuse(out, {ZEPX_NOSTART, 1, 0});
-  if (length > static_cast<size_t>(kMessageLength.max))
-    return refuse(out, {ZEPX_NOSTOP, kMessageLength.max + 1, message[kMessageLength.max]});
+  // No character, or more than a symbol holds (an empty message wraps).
+  if (length - 1 >= static_cast<size_t>(kMessageLength.max))
+    return refuse(out, lengthFault(message));
   const bool checked = options.checkChar();
   if (checked && length == 1) return refuse(out, firstFault(message, checked));
 
