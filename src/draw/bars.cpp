@@ -83,10 +83,9 @@ struct BarRun {
 
 // The element string alternates bar and space from the first bar to the
 // last, so each step takes a bar and the space after it, by their pair's
-// key.  Out of line, so that the loop keeps its few values in registers
-// across the calls.
+// key.
 template <int M>
-__attribute__((noinline)) void drawRun(HDC dc, const BarRun& run) {
+void drawRun(HDC dc, const BarRun& run) {
   constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
   const auto rectangle = [&](const PairStep& step, int32_t at) {
     const int32_t other = at + step.farEdge;
@@ -170,34 +169,32 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
   return run;
 }
 
+// The bars in orientation M.  Out of line, so that the loop keeps its few
+// values in registers across the calls.
 template <int M>
-void drawBarsAs(HDC dc, std::string_view elements, const BarSpan& span, Widths widths,
-                int32_t reduction, BarBand band, const Orientation& orientation) {
-  drawRun<M>(dc, barRun<M>(elements, span, widths, reduction, band, orientation));
+__attribute__((noinline)) BarExtent drawBarsAs(HDC dc, std::string_view elements,
+                                               const Layout& layout, int32_t reduction,
+                                               BarBand band, const Orientation& orientation) {
+  const BarSpan span = barSpan(elements, layout.widths, layout.W);
+  if (span.extent.s >= 0)
+    drawRun<M>(dc, barRun<M>(elements, span, layout.widths, reduction, band, orientation));
+  return span.extent;
 }
 
 }  // namespace
 
 BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
                    BarBand band, const Orientation& orientation) {
-  const BarSpan span = barSpan(elements, layout.widths, layout.W);
-  if (span.extent.s < 0) return span.extent;
-  const Widths widths = layout.widths;
   switch (orientation.quarterTurns()) {
     case 1:
-      drawBarsAs<1>(dc, elements, span, widths, reduction, band, orientation);
-      break;
+      return drawBarsAs<1>(dc, elements, layout, reduction, band, orientation);
     case 2:
-      drawBarsAs<2>(dc, elements, span, widths, reduction, band, orientation);
-      break;
+      return drawBarsAs<2>(dc, elements, layout, reduction, band, orientation);
     case 3:
-      drawBarsAs<3>(dc, elements, span, widths, reduction, band, orientation);
-      break;
+      return drawBarsAs<3>(dc, elements, layout, reduction, band, orientation);
     default:
-      drawBarsAs<0>(dc, elements, span, widths, reduction, band, orientation);
-      break;
+      return drawBarsAs<0>(dc, elements, layout, reduction, band, orientation);
   }
-  return span.extent;
 }
 
 void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,
