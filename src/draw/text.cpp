@@ -46,11 +46,17 @@ int32_t slotCentre(size_t j, int32_t S, int32_t quietWidth) {
 }
 
 SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
-  // Two slots on the centre moves by 2 S, an even whole number, which
+  // Two slots on, the centre moves by 2 S, an even whole number, which
   // leaves the rounding of a half as it was: the steps repeat every two
-  // slots.  With an odd S they alternate between S - 1 and S + 1.
-  const int32_t first = slotCentre(1, S, quietWidth), second = slotCentre(2, S, quietWidth);
-  return {first, {second - first, slotCentre(3, S, quietWidth) - second}};
+  // slots.  An even S leaves no half.  An odd S leaves a half at every
+  // centre, and as S is odd the floors alternate between even and odd, so
+  // the halves are rounded down and up in turn: S + 1 after a centre
+  // rounded down, S - 1 after one rounded up.
+  const int32_t first = slotCentre(1, S, quietWidth);
+  const bool roundedUp =
+      first > ((int64_t{S} + 2 * int64_t{quietWidth}) >> 1);  // above S/2 + q, rounded down
+  const int32_t toSecond = (S & 1) == 0 ? S : roundedUp ? S - 1 : S + 1;
+  return {first, {toSecond, 2 * S - toSecond}};
 }
 
 namespace {
