@@ -142,7 +142,14 @@ class ReleaseList {
   ReleaseList(const ReleaseList&) = delete;
   ReleaseList& operator=(const ReleaseList&) = delete;
 
-  void add(GdiObject* o);
+  void add(GdiObject* o) {
+    if (o == nullptr || o->permanent) return;
+    if (count_ < sizeof inline_ / sizeof inline_[0]) {
+      inline_[count_++] = o;
+      return;
+    }
+    addMore(o);
+  }
   void addState(const DcState& s) {
     add(s.pen);
     add(s.brush);
@@ -151,6 +158,7 @@ class ReleaseList {
   void releaseAll();
 
  private:
+  void addMore(GdiObject* o);
   GdiObject* inline_[12] = {};
   unsigned count_ = 0;
   std::vector<GdiObject*> more_;

@@ -93,6 +93,16 @@ int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
   return static_cast<int>(n);
 }
 
+// Tells the recordings that hold the deleted object: the first holder, and
+// with more, the others, taken from it under its lock.
+__attribute__((noinline)) void tellHolders(GdiObject& o, const Holder& first, bool more) {
+  if (first.recording != nullptr) forgetInRecording(first, &o);
+  if (!more) return;
+  std::vector<Holder> others;
+  underLock(o, [&] { others.swap(o.moreHolders); });
+  for (const Holder& h : others) forgetInRecording(h, &o);
+}
+
 }  // namespace
 
 void releaseUse(Shared& o) {
@@ -111,9 +121,7 @@ int GdiObject::slotInMore(const Dc* recording, uint64_t serial) const {
   return -1;
 }
 
-GdiObject* stockObject(int index) {
-  return index >= 0 && index < kStockCount ? g_stock.objects[index] : nullptr;
-}
+GdiObject* const* const g_stockObjects = g_stock.objects;
 
 Metafile* takeMetafile(HMETAFILE h) {
   Metafile* m = lookup<Metafile>(h, Kind::Metafile);
@@ -204,14 +212,14 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   // not it has to wait until nothing selects it; the use remove() keeps
   // holds it until they are told.
   Holder first{nullptr, 0, 0};
-  std::vector<Holder> more;
+  bool more = false;
   bool unused = false;
   if (!remove(*o, ho, [&] {
         std::swap(first, o->firstHolder);
-        if (!o->moreHolders.empty()) more.swap(o->moreHolders);
+        more = !o->moreHolders.empty();
         // Only the use remove() keeps, and no open recording to tell:
         // nothing can take a use of it any more, so it goes now.
-        unused = o->uses == 1 && more.empty() && !isOpen(first);
+        unused = o->uses == 1 && !more && !isOpen(first);
       })) {
     return FALSE;
   }
@@ -219,8 +227,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
     destroy(*o);
     return TRUE;
   }
-  if (first.recording != nullptr) forgetInRecording(first, o);
-  for (const Holder& h : more) forgetInRecording(h, o);
+  tellHolders(*o, first, more);
   release(*o);
   return TRUE;
 }

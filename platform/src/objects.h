@@ -142,8 +142,12 @@ inline GdiObject* lookupGdi(uint32_t h) {
 }
 
 // The stock objects, by GetStockObject number; nullptr for unknown ones.
+// Made when the library is loaded and never changed.
 constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
-GdiObject* stockObject(int index);
+extern GdiObject* const* const g_stockObjects;
+inline GdiObject* stockObject(int index) {
+  return index >= 0 && index < kStockCount ? g_stockObjects[index] : nullptr;
+}
 // The stock object's GetStockObject number, for a stock object.
 inline int stockIndex(const GdiObject& o) {
   return static_cast<int>(o.handle.load(std::memory_order_relaxed) & kIndexMask) - 1;

@@ -22,12 +22,7 @@
 
 namespace zepgdi {
 
-void ReleaseList::add(GdiObject* o) {
-  if (o == nullptr || o->permanent) return;
-  if (count_ < sizeof inline_ / sizeof inline_[0]) {
-    inline_[count_++] = o;
-    return;
-  }
+void ReleaseList::addMore(GdiObject* o) {
   try {
     more_.push_back(o);
   } catch (const std::bad_alloc&) {
