@@ -27,6 +27,13 @@ struct alignas(64) Shard {
   std::vector<Object*> pool[kKindCount];
 };
 
+// The slot's handle after h: its generation advanced, 1 to kGenerations - 1
+// in turn (generation 0 would allow handle 0).
+constexpr uint32_t nextHandle(uint32_t h) {
+  const uint32_t generation = h >> kIndexBits;
+  return (generation >= kGenerations - 1 ? 1 : generation + 1) << kIndexBits | (h & kIndexMask);
+}
+
 // Each thread keeps the last few objects of each kind it retired, with
 // their slot indices, so that a thread creating and deleting objects in
 // turn (every drawing does) takes no shard lock.  At most this many slots
@@ -34,8 +41,9 @@ struct alignas(64) Shard {
 constexpr unsigned kKeptPerKind = 4;
 
 struct ThreadSlots {
+  // An object and the handle its slot gives next, worked out when kept.
   struct Kept {
-    uint32_t index;
+    uint32_t handle;
     Object* object;
   };
   Kept kept[kKindCount][kKeptPerKind];
@@ -57,10 +65,10 @@ struct ThreadSlots {
     return n == 0 ? nullptr : &kept[static_cast<int>(kind)][--n];
   }
   // False when this thread keeps enough of that kind already.
-  bool keep(uint32_t index, Object* o) {
+  bool keep(uint32_t handle, Object* o) {
     uint8_t& n = keptCount[static_cast<int>(o->kind)];
     if (n == kKeptPerKind) return false;
-    kept[static_cast<int>(o->kind)][n++] = Kept{index, o};
+    kept[static_cast<int>(o->kind)][n++] = Kept{nextHandle(handle), o};
     return true;
   }
 };
@@ -93,10 +101,11 @@ class Table {
   // Kept by this thread for its next object of the kind, or else given
   // back to the shards (out of line).
   void retire(Object* o) {
-    const uint32_t index = o->handle & kIndexMask;
+    const uint32_t h = o->handle.load(std::memory_order_relaxed);
+    const uint32_t index = h & kIndexMask;
     g_slots[index].handle.store(0, std::memory_order_release);
     ThreadSlots* mine = t_slots;
-    if (mine == nullptr || !mine->keep(index, o)) return retireShared(index, o);
+    if (mine == nullptr || !mine->keep(h, o)) return retireShared(index, o);
     mine->addLive(o->kind, -1);
   }
 
@@ -139,7 +148,7 @@ class Table {
     }
     for (int k = 0; k < kKindCount; ++k) {
       for (unsigned i = 0; i < t->keptCount[k]; ++i)
-        giveBack(t->kept[k][i].index, t->kept[k][i].object);
+        giveBack(t->kept[k][i].handle & kIndexMask, t->kept[k][i].object);
     }
   }
 
@@ -153,13 +162,17 @@ class Table {
 
   static ThreadSlots* threadSlots();
 
-  // An object the thread kept, in its old slot under a new generation.
+  // An object the thread kept, in its old slot under the next generation.
   static Object* reserveKept(ThreadSlots& mine, Kind kind) {
     ThreadSlots::Kept* kept = mine.take(kind);
     if (kept == nullptr) return nullptr;
-    const uint32_t index = kept->index;
-    renew(slotOf(index), index, kept->object);
-    return kept->object;
+    const uint32_t h = kept->handle;
+    Object* o = kept->object;
+    Slot& slot = slotOf(h);
+    slot.generation = h >> kIndexBits;
+    o->handle.store(h, std::memory_order_relaxed);
+    slot.object.store(o, std::memory_order_release);  // slotHolder() reads o after
+    return o;
   }
 
   __attribute__((noinline)) Object* reserveShared(Kind kind, MakeObject make) {
