@@ -134,15 +134,21 @@ class TargetReporter : public benchmark::ConsoleReporter {
                   (sameAtEveryLength ? "" : ", varies with length"));
     }
     const Figure* one = find("threads/handle/len:12/text/real_time/threads:1");
-    const Figure* sixteen = find("threads/handle/len:12/text/real_time/threads:16");
-    if (one != nullptr && sixteen != nullptr) {
-      const double gain = sixteen->counters.at("symbols/s") / one->counters.at("symbols/s");
+    const Figure* fifteen = find("threads/handle/len:12/text/real_time/threads:15");
+    if (one != nullptr && fifteen != nullptr) {
+      const double gain = fifteen->counters.at("symbols/s") / one->counters.at("symbols/s");
       // CPU time per call that stays flat shows that the threads do not wait
-      // for each other, even where a busy machine holds the wall-clock gain
-      // down.
-      verdict(out, gain >= 8.0, "16 threads at least 8x the throughput of one",
-              format("%.1fx; CPU per call x%.2f of one thread's", gain,
-                     sixteen->cpuNanoseconds / one->cpuNanoseconds));
+      // for each other; the ceiling shows what the machine gives fifteen
+      // threads that share nothing at all.
+      const Figure* c1 = find("threads/ceiling/real_time/threads:1");
+      const Figure* c15 = find("threads/ceiling/real_time/threads:15");
+      std::string figure = format("%.1fx; CPU per call x%.2f of one thread's", gain,
+                                  fifteen->cpuNanoseconds / one->cpuNanoseconds);
+      if (c1 != nullptr && c15 != nullptr) {
+        figure += format("; machine ceiling %.1fx",
+                         c15->counters.at("rounds/s") / c1->counters.at("rounds/s"));
+      }
+      verdict(out, gain >= 12.0, "15 threads at least 12x the throughput of one", figure);
     }
   }
 
@@ -157,7 +163,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
     return text;
   }
   static void verdict(std::ostream& out, bool met, const char* target, const std::string& figure) {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line, "  %-68s %-44s %s\n", target, figure.c_str(),
                   met ? "met" : "NOT MET");
     out << line;

@@ -2,6 +2,7 @@
 // (creating and deleting pens and brushes).  Throughput is in wall-clock
 // time, so n threads that never wait for each other make n times the
 // symbols per second of one.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,34 @@ void objectThreads(benchmark::State& state) {
   state.counters["news"] = Counter(static_cast<double>(allocations.news), Counter::kAvgIterations);
 }
 
+// Work that shares nothing: each thread mixes a number in registers.  Its
+// gain at n threads is the most this machine gives n independent threads
+// (a shared or throttled machine gives less than n), against which the
+// gains above are read.
+void ceilingThreads(benchmark::State& state) {
+  uint64_t x = static_cast<uint64_t>(state.thread_index()) + 1;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["rounds/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 void registerThreadBenchmarks() {
   auto* handle = benchmark::RegisterBenchmark("threads/handle/len:12/text", handleThreads);
   auto* objects = benchmark::RegisterBenchmark("threads/pen+brush", objectThreads);
+  auto* ceiling = benchmark::RegisterBenchmark("threads/ceiling", ceilingThreads);
   for (int threads : kThreadCounts) {
     handle->Threads(threads);
     objects->Threads(threads);
+    ceiling->Threads(threads);
   }
   handle->UseRealTime();
   objects->UseRealTime();
+  ceiling->UseRealTime();
 }
 
 }  // namespace zepbench

@@ -40,7 +40,8 @@ constexpr uint32_t nextHandle(uint32_t h) {
 // per kind and thread are held back from other threads.
 constexpr unsigned kKeptPerKind = 4;
 
-struct ThreadSlots {
+// Aligned to cache lines, so that no two threads' state shares one.
+struct alignas(kCacheLine) ThreadSlots {
   // An object and the handle its slot gives next, worked out when kept.
   struct Kept {
     uint32_t handle;
