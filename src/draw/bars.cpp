@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "encode/encoder.h"
-#include "layout/rounding.h"
 
 namespace zep {
 namespace {
@@ -12,22 +11,6 @@ void record(HDC dc, const Orientation& orientation, Point a, Point b) {
   const Corners c = orientation.toFrame(a, b);
   gdi::Rectangle(dc, c.first.x, c.first.y, c.second.x, c.second.y);
 }
-
-}  // namespace
-
-BarBand barBand(const Request& request, const Layout& layout) {
-  BarBand band;
-  band.T = (request.options.textAbove() ? layout.IB : 0) +
-           (request.options.captionBelow() ? 0 : layout.CB);
-  band.h = request.barHeight;
-  return band;
-}
-
-int32_t barReduction(int16_t reduce, int16_t n) {
-  return static_cast<int32_t>(roundHalfEven(static_cast<double>(reduce) * n / 100.0));
-}
-
-namespace {
 
 // '1' to '4': narrow space, wide space, narrow bar, wide bar.
 unsigned elementOf(char symbol) { return static_cast<unsigned char>(symbol) - '1'; }

@@ -6,6 +6,7 @@
 #include "draw/gdi.h"
 #include "draw/orientation.h"
 #include "layout/layout.h"
+#include "layout/rounding.h"
 #include "request/request.h"
 
 namespace zep {
@@ -17,11 +18,20 @@ struct BarBand {
 };
 
 // The bar top offset T: the interpretation band when the line is above the
-// bars, plus the caption band when the caption is above the symbol.
-BarBand barBand(const Request& request, const Layout& layout);
+// bars, plus the caption band when the caption is above the symbol.  Inline,
+// as is barReduction: each is a few instructions, once a call.
+inline BarBand barBand(const Request& request, const Layout& layout) {
+  BarBand band;
+  band.T = (request.options.textAbove() ? layout.IB : 0) +
+           (request.options.captionBelow() ? 0 : layout.CB);
+  band.h = request.barHeight;
+  return band;
+}
 
 // The reduction taken off every bar's right edge: lReduce percent of n.
-int32_t barReduction(int16_t reduce, int16_t n);
+inline int32_t barReduction(int16_t reduce, int16_t n) {
+  return static_cast<int32_t>(roundHalfEven(static_cast<double>(reduce) * n / 100.0));
+}
 
 // Where the bars begin and (nominally) end in the upright layout.
 struct BarExtent {
