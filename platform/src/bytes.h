@@ -90,6 +90,14 @@ class RecordWriter {
     uint8_t* record = buf_.grow(bytesOf(paramWords));
     return record != nullptr ? start(record, function, paramWords) : nullptr;
   }
+  // Two records at once, the second's parameters right after the first's:
+  // the first's parameter bytes; nullptr when memory runs out.
+  uint8_t* appendTwo(uint16_t first, uint32_t firstWords, uint16_t second, uint32_t secondWords) {
+    uint8_t* record = buf_.grow(bytesOf(firstWords) + bytesOf(secondWords));
+    if (record == nullptr) return nullptr;
+    start(record + bytesOf(firstWords), second, secondWords);
+    return start(record, first, firstWords);
+  }
   // The same within the storage there is: nullptr, and nothing written,
   // when the buffer would have to grow first.
   uint8_t* appendInPlace(uint16_t function, uint32_t paramWords) {

@@ -48,17 +48,25 @@ namespace {
 
 constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
-// Writes the create record of a kind: its function and the prepared
-// parameters, of a size known here.
+// Writes the create record of a kind, its prepared parameters of a size
+// known here, and META_SELECTOBJECT of its slot after it.
 template <uint16_t kFunction, size_t kBytes>
-void writeCreate(Dc& d, const GdiObject& o) {
-  if (uint8_t* p = record(d, kFunction, kBytes / 2)) std::memcpy(p, o.created, kBytes);
+bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
+  uint8_t* p = d.writer.appendTwo(kFunction, kBytes / 2, kMetaSelectObject, 1);
+  if (p == nullptr) return false;
+  std::memcpy(p, o.created, kBytes);
+  put16(p + kBytes + 6, slot);
+  return true;
 }
 
-void writeCreateRecord(Dc& d, const GdiObject& o) {
-  if (o.kind == Kind::Pen) return writeCreate<kMetaCreatePenIndirect, kPenRecordBytes>(d, o);
-  if (o.kind == Kind::Brush) return writeCreate<kMetaCreateBrushIndirect, kBrushRecordBytes>(d, o);
-  writeCreate<kMetaCreateFontIndirect, kFontRecordBytes>(d, o);
+bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
+  if (o.kind == Kind::Pen) {
+    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(d, o, slot);
+  }
+  if (o.kind == Kind::Brush) {
+    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(d, o, slot);
+  }
+  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(d, o, slot);
 }
 
 }  // namespace
@@ -121,19 +129,16 @@ bool addHolder(GdiObject& o, Holder h) {
 
 }  // namespace
 
-// A new slot for the object, its create record written into the lowest
-// free slot and noted where the object's slot is looked up; -1 when the
-// table is full or memory runs out.
-int newSlot(Dc& d, GdiObject& o) {
+bool recordFirstSelection(Dc& d, GdiObject& o) {
   uint32_t slot = 0;
-  if (!d.slots.take(&slot)) return -1;
-  writeCreateRecord(d, o);
+  if (!d.slots.take(&slot) || !writeCreateAndSelect(d, o, slot)) return false;
   if (o.permanent) {
     d.stockSlots[stockIndex(o)] = static_cast<uint16_t>(slot + 1);
-  } else if (!addHolder(o, Holder{&d, d.openSerial, slot})) {
-    return -1;  // the create record stays; the slot is then never used again
+    return true;
   }
-  return static_cast<int>(slot);
+  // Without memory for the note the records stay, and the slot is never
+  // used again.
+  return addHolder(o, Holder{&d, d.openSerial, slot});
 }
 
 namespace {

@@ -15,17 +15,18 @@ inline int knownSlot(const Dc& d, const GdiObject& o) {
   if (o.permanent) return d.stockSlots[stockIndex(o)] - 1;
   return o.slotIn(&d, d.openSerial);
 }
-// A new slot for the object in the locked recording, its create record
-// written into the lowest free slot; -1 when the table is full or memory
-// runs out.  The caller holds the object's lock and holds or takes a use.
-int newSlot(Dc& d, GdiObject& o);
+// The first selection of the object into the locked recording: its create
+// record written into the lowest free slot, then META_SELECTOBJECT.  False
+// when the table is full or memory runs out.  The caller holds the
+// object's lock and holds or takes a use.
+bool recordFirstSelection(Dc& d, GdiObject& o);
 
 // Records the selection of the object into the locked recording: its
 // create record first when the table has no slot for it, then
 // META_SELECTOBJECT.  False when the table is full or memory runs out.
 inline bool recordSelection(Dc& d, GdiObject& o) {
-  int slot = knownSlot(d, o);
-  if (slot < 0 && (slot = newSlot(d, o)) < 0) return false;
+  const int slot = knownSlot(d, o);
+  if (slot < 0) return recordFirstSelection(d, o);
   uint8_t* p = record(d, kMetaSelectObject, 1);
   if (p == nullptr) return false;
   put16(p, static_cast<uint32_t>(slot));
