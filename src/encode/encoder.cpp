@@ -172,7 +172,7 @@ char checkCharacter(std::string_view message) {
 
 int encodeMessage(std::string_view message, const Options& options, Encoding& out) {
   const size_t length = message.size();
-  // No character, or more than a symbol holds (an empty message wraps).
+  // No character, or more than a symbol holds (length - 1 wraps for none).
   if (length - 1 >= static_cast<size_t>(kMessageLength.max))
     return refuse(out, lengthFault(message));
   const bool checked = options.checkChar();
@@ -195,8 +195,7 @@ int encodeMessage(std::string_view message, const Options& options, Encoding& ou
   // character's in the loop.
   uint32_t tally = kTable.tally[last] - kInnerFault;
   if (length > 1) tally -= kInnerFault;
-    // Eight characters a step: the loop's count and test once for eight.
-#pragma GCC unroll 8
+#pragma GCC unroll 8  // eight characters a step: one count and test for eight
   for (size_t i = 0; i + 1 < length; ++i) {
     const size_t c = byteOf(message[i]);
     std::memcpy(at + kPatternLength * i, kTable.pattern[c].data(), kPatternLength);
