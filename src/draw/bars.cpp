@@ -30,7 +30,8 @@ ptrdiff_t pairKey(const unsigned char* pair) {
   static constexpr unsigned char kLowest[2] = {kNarrowBar, kNarrowSpace};
   return ptrdiff_t{pairBits(pair)} - ptrdiff_t{pairBits(kLowest)};
 }
-static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1, "neighbours");
+static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1,
+              "each symbol one of two neighbours");
 constexpr size_t kPairKeys = 256 + 1 + 1;
 
 // The bars from the first to the last, in frame units along the reading
@@ -55,7 +56,7 @@ struct PairStep {
 };
 struct BarRun {
   const unsigned char* last = nullptr;  // the last bar's symbol
-  ptrdiff_t elements = 0;               // from the first bar to the last
+  ptrdiff_t elements = 0;               // from the first bar up to the last
   int32_t at = 0;                       // where the first bar's shape is moved to
   int32_t firstAcross = 0;
   int32_t secondAcross = 0;

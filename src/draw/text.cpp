@@ -74,7 +74,7 @@ struct TextRun {
 // Out of line, so that the loop keeps its few values in registers across
 // the calls.
 template <bool kAlongX>
-__attribute__((noinline)) void drawLine(HDC dc, std::string_view text, TextRun run) {
+__attribute__((noinline)) void drawLine(HDC dc, std::string_view text, const TextRun& run) {
   const char* const end = text.data() + text.size();
   int32_t at = run.at, step = run.steps[0];
   const int32_t flip = run.steps[0] ^ run.steps[1];
