@@ -342,5 +342,58 @@ TEST(ThreadStress, SelectionRacingDeletion) {
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u) << "brushes left alive";
 }
 
+// One thread records a brush into each of many recordings while another
+// deletes the brushes, each one at some point of the next rounds, so that
+// deletions race selections, deselections, closes and the next openings
+// of the same recording object.  The brush sits in another slot in each of
+// three rounds in turn.  A recording records only the deletion of its own
+// brush, of its slot, once at most; every recording stays whole and no
+// brush outlives the race.
+TEST(ThreadStress, DeletionRacingRecordings) {
+  constexpr int kRounds = 5000;
+  static const int kShifts[] = {WHITE_PEN, BLACK_PEN};
+  std::atomic<HGDIOBJ> pending{0};
+  std::atomic<bool> done{false};
+  std::thread deleter([&] {
+    for (int n = 0; !done.load(); ++n) {
+      const HGDIOBJ h = pending.exchange(0);
+      if (h == 0) continue;
+      for (int spin = 0; spin < n % 64; ++spin) std::this_thread::yield();
+      DeleteObject(h);
+    }
+  });
+  int broken = 0, foreign = 0, twice = 0, recorded = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    const LOGBRUSH solid{BS_SOLID, static_cast<COLORREF>(r), 0};
+    const HBRUSH brush = CreateBrushIndirect(&solid);
+    HDC dc = CreateMetaFileA(nullptr);
+    SelectObject(dc, GetStockObject(NULL_PEN));  // slot 0
+    for (int k = 0; k < r % 3; ++k) SelectObject(dc, GetStockObject(kShifts[k]));
+    const int slot = 1 + r % 3;
+    const bool selected = SelectObject(dc, brush) != 0;
+    // The previous brush, if the deleter has not taken it yet, goes here.
+    if (const HGDIOBJ left = pending.exchange(brush)) DeleteObject(left);
+    if (selected) SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (int spin = 0; spin < (r * 13) % 64; ++spin) std::this_thread::yield();
+    const HMETAFILE mf = CloseMetaFile(dc);
+    const Wmf w = readWmf(metafileBytes(mf));
+    DeleteMetaFile(mf);
+    if (!w.valid) ++broken;
+    const auto deletes = w.all(kDeleteObject);
+    if (deletes.size() > 1) ++twice;
+    for (const auto& d : deletes) foreign += d.arg(0) != slot;
+    recorded += static_cast<int>(deletes.size());
+  }
+  done.store(true);
+  deleter.join();
+  if (const HGDIOBJ left = pending.exchange(0)) DeleteObject(left);
+  EXPECT_EQ(broken, 0) << "recordings not whole";
+  EXPECT_EQ(foreign, 0) << "deletions recorded of another slot than the recording's own brush";
+  EXPECT_EQ(twice, 0) << "recordings that freed a slot twice";
+  EXPECT_GT(recorded, 0) << "no deletion found its recording open: the race was not run";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_BRUSH), 0u) << "brushes left alive";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u) << "recordings left open";
+}
+
 }  // namespace
 }  // namespace zeptest
