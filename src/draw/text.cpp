@@ -70,23 +70,29 @@ struct TextRun {
   int32_t across = 0;
 };
 
-// One TextOutA per character; the steps alternate by one exclusive or.
+// One TextOutA per character, two characters a turn: the first followed by
+// steps[0], the second by steps[1], then a last one alone when their number
+// is odd.  Each step is read after its call, so that it needs no register.
 // Out of line, so that the loop keeps its few values in registers across
 // the calls.
 template <bool kAlongX>
 __attribute__((noinline)) void drawLine(HDC dc, std::string_view text, const TextRun& run) {
-  const char* const end = text.data() + text.size();
-  int32_t at = run.at, step = run.steps[0];
-  const int32_t flip = run.steps[0] ^ run.steps[1];
-  for (ptrdiff_t i = -static_cast<ptrdiff_t>(text.size()); i != 0; ++i) {
+  const char* character = text.data();
+  int32_t at = run.at;
+  const auto put = [&](size_t step) {
     if (kAlongX) {
-      gdi::TextOutA(dc, at, run.across, end + i, 1);
+      gdi::TextOutA(dc, at, run.across, character, 1);
     } else {
-      gdi::TextOutA(dc, run.across, at, end + i, 1);
+      gdi::TextOutA(dc, run.across, at, character, 1);
     }
-    at += step;
-    step ^= flip;
+    at += run.steps[step];
+    ++character;
+  };
+  for (size_t pairs = text.size() / 2; pairs != 0; --pairs) {
+    put(0);
+    put(1);
   }
+  if (text.size() % 2 != 0) put(0);
 }
 
 }  // namespace

@@ -164,26 +164,40 @@ TEST_F(TextRecording, OneCharacterPerSlotAndTheCaptionInOnePiece) {
 }
 
 TEST_F(TextRecording, OddSlotsRoundAlternatelyInEveryOrientation) {
-  // A12B, n 12 (w 30), quiet zones of 10: W = 42 n + 10 w = 804,
-  // S = (804 - 240) / 4 = 141; centres 141 j + 120 - 70.5: 190.5, 331.5,
-  // 472.5 and 613.5, to even.  Text height 353, bar height 2540: H 2893,
-  // the line's top at -2540.
-  const std::vector<int> x = {190, 332, 472, 614};
-  for (int m = 0; m < 4; ++m) {
-    SCOPED_TRACE(m);
-    BARCODEPARAMS p = validParams("A12B");
-    p.lNarrow = 12;
-    p.lFlags = CBF_QUIETZONE;
-    p.lOrient = m;
-    const Drawn d = drawToHandle(p);
-    ASSERT_EQ(d.code, CBE_OK);
-    const zep::Orientation o(m, 804, 2893);
-    std::vector<At> expected;
-    for (int xj : x) {
-      const zep::Point f = o.toFrame({xj, -2540});
-      expected.push_back({f.x, f.y});
+  // n 12 (w 30), quiet zones of 10 (q 120), text height 353, bar height
+  // 2540: H 2893, the line's top at -2540.  Centres S j + 120 - S / 2.
+  const struct {
+    const char* message;
+    int W;
+    std::vector<int> x;
+    const char* why;
+  } cases[] = {
+      {"A12B",
+       804,
+       {190, 332, 472, 614},
+       "W = 42 n + 10 w, S = 564 / 4 = 141: 190.5, 331.5, 472.5, 613.5 to even"},
+      {"A123B",
+       936,
+       {190, 328, 468, 606, 746},
+       "W = 48 n + 12 w, S = 696 / 5 = 139.2 -> 139: 189.5 ... 745.5, an odd count"},
+  };
+  for (const auto& c : cases) {
+    for (int m = 0; m < 4; ++m) {
+      SCOPED_TRACE(std::string(c.why) + ", orientation " + std::to_string(m));
+      BARCODEPARAMS p = validParams(c.message);
+      p.lNarrow = 12;
+      p.lFlags = CBF_QUIETZONE;
+      p.lOrient = m;
+      const Drawn d = drawToHandle(p);
+      ASSERT_EQ(d.code, CBE_OK);
+      const zep::Orientation o(m, c.W, 2893);
+      std::vector<At> expected;
+      for (int xj : c.x) {
+        const zep::Point f = o.toFrame({xj, -2540});
+        expected.push_back({f.x, f.y});
+      }
+      EXPECT_EQ(textPositions(d.wmf), expected) << d.wmf.listing();
     }
-    EXPECT_EQ(textPositions(d.wmf), expected) << d.wmf.listing();
   }
 }
 
