@@ -124,7 +124,7 @@ BarSpan barSpan(std::string_view elements, Widths widths, int32_t W) {
 template <int M>
 BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
               BarBand band, const Orientation& orientation) {
-  constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
+  constexpr bool kAlongX = runsAlongX(M);
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
   const int32_t top = -band.T, bottom = -band.T - band.h;
@@ -136,13 +136,15 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
   run.last = symbols + span.last;
   run.elements = static_cast<ptrdiff_t>(span.last - span.first);
   run.at = along(origin) + unit * span.extent.s;
-  const Corners narrow = orientation.toFrameAs<M>({0, top}, {widths.n - reduction, bottom});
-  run.firstAcross = across(narrow.first);
-  run.secondAcross = across(narrow.second);
+  // Across, every bar spans the band from its top to its bottom.
+  const Corners height = orientation.toFrameAs<M>({0, top}, {0, bottom});
+  run.firstAcross = across(height.first);
+  run.secondAcross = across(height.second);
   for (const char bar : {kNarrowBar, kWideBar}) {
     const int32_t barWidth = bar == kNarrowBar ? widths.n : widths.w;
-    const Corners shape = orientation.toFrameAs<M>({0, top}, {barWidth - reduction, bottom});
-    const int32_t farEdge = along(kAtFirst ? shape.second : shape.first) - along(origin);
+    // The moved-to edge is the bar's upright left edge; the other is its
+    // reduced width further along.
+    const int32_t farEdge = unit * (barWidth - reduction);
     for (const char space : {kNarrowSpace, kWideSpace}) {
       const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
       const unsigned char pair[2] = {static_cast<unsigned char>(bar),
