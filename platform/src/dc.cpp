@@ -305,7 +305,7 @@ namespace {
 // recording, under the object's lock, so that a deletion comes wholly
 // before or after.  The previous object's handle of that kind; 0 on failure.
 template <typename Take>
-HGDIOBJ select(HDC hdc, GdiObject* o, Take&& take) {
+inline __attribute__((always_inline)) HGDIOBJ select(HDC hdc, GdiObject* o, Take&& take) {
   GdiObject* previous = nullptr;
   {
     DcLock dc(hdc);
@@ -323,10 +323,6 @@ HGDIOBJ select(HDC hdc, GdiObject* o, Take&& take) {
 }
 
 }  // namespace
-
-HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h) {
-  return select(hdc, o, [&](auto&& recorded) { return acquire(*o, h, recorded); });
-}
 
 HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
   const HGDIOBJ previous = select(hdc, o, [&](auto&& recorded) { return underLock(*o, recorded); });
@@ -353,9 +349,11 @@ extern "C" {
 HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   if (faultFor(Call::SelectObject)) return 0;
   // An object deleted meanwhile, or one whose handle went to another
-  // object, is never selected.
+  // object, is never selected: the use is taken with the check that h is
+  // still the undeleted object's handle.
   GdiObject* o = lookupGdi(h);
-  return o != nullptr ? selectInto(hdc, o, h) : 0;
+  if (o == nullptr) return 0;
+  return select(hdc, o, [&](auto&& recorded) { return acquire(*o, h, recorded); });
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {

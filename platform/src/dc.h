@@ -172,11 +172,10 @@ inline uint8_t* record(Dc& d, uint16_t function, uint32_t paramWords) {
   return d.writer.append(function, paramWords);
 }
 
-// Selects a pen, brush or font found by handle h into the context, with a
-// new use of it.  The previous object's handle of that kind; 0 on failure.
-HGDIOBJ selectInto(HDC hdc, GdiObject* o, uint32_t h);
-// The same, passing a use the caller holds instead (given back on
-// failure), also of an object deleted meanwhile.
+// Selects a pen, brush or font into the context as SelectObject does, but
+// passing a use the caller holds instead of taking one (given back on
+// failure), also of an object deleted meanwhile.  The previous object's
+// handle of that kind; 0 on failure.
 HGDIOBJ selectHeld(HDC hdc, GdiObject* o);
 
 // The context's selected pen, brush and font, each with a use taken (give
