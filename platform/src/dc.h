@@ -159,7 +159,7 @@ class ReleaseList {
 
  private:
   void addMore(GdiObject* o);
-  GdiObject* inline_[12] = {};
+  GdiObject* inline_[12];  // the first count_ are set
   unsigned count_ = 0;
   std::vector<GdiObject*> more_;
 };

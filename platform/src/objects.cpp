@@ -82,12 +82,10 @@ constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
 
 // Writes up to c bytes of the description; the face name only up to its
 // NUL, leaving the caller's bytes after it as they were.
-int describeFont(const LOGFONTA& font, size_t c, uint8_t* out) {
+int describeFont(const GdiObject& o, size_t c, uint8_t* out) {
+  const LOGFONTA& font = o.font;
   const size_t n = std::min(c, sizeof font);
-  const void* nul = std::memchr(font.lfFaceName, '\0', LF_FACESIZE);
-  const size_t faceBytes =
-      nul == nullptr ? LF_FACESIZE
-                     : static_cast<size_t>(static_cast<const char*>(nul) - font.lfFaceName) + 1;
+  const size_t faceBytes = std::min<size_t>(o.faceLength + 1u, LF_FACESIZE);
   std::memcpy(out, &font, std::min(n, kFaceOffset + faceBytes));
   if (n == sizeof font) out[sizeof font - 1] = 0;
   return static_cast<int>(n);
@@ -198,7 +196,7 @@ int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
     } else if (o->kind == Kind::Brush) {
       std::memcpy(out, &o->brush, n);
     } else {
-      return describeFont(o->font, n, out);
+      return describeFont(*o, n, out);
     }
     return static_cast<int>(n);
   });

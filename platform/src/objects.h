@@ -117,6 +117,8 @@ struct GdiObject : Shared {
   // The parameters of its create record, made with the description, so
   // that each first selection into a recording copies them.
   uint8_t created[kFontRecordBytes] = {};
+  // A font's face name length up to its NUL, LF_FACESIZE without one.
+  uint8_t faceLength = 0;
   // Under lock: the recordings that hold it (rarely more than one).
   Holder firstHolder{nullptr, 0, 0};
   std::vector<Holder> moreHolders;

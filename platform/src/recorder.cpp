@@ -98,7 +98,10 @@ void prepareCreateRecord(GdiObject& o) {
     std::memcpy(p + 10, bytes, sizeof bytes);
     std::memset(p + 18, 0, LF_FACESIZE);
     const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
-    const size_t length = nul != nullptr ? static_cast<const char*>(nul) - f.lfFaceName : 0;
+    const size_t length = nul != nullptr
+                              ? static_cast<size_t>(static_cast<const char*>(nul) - f.lfFaceName)
+                              : LF_FACESIZE;
+    o.faceLength = static_cast<uint8_t>(length);
     if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
   }
 }
@@ -208,13 +211,12 @@ HDC ZepCreateMetaFileA(LPCSTR pszFile) {
 }
 
 HMETAFILE ZepCloseMetaFile(HDC hdc) {
-  if (lookup<Dc>(hdc, Kind::Recording) == nullptr) return 0;
   ReleaseList released;
   HMETAFILE result = 0;
   Dc* d = nullptr;
   {
     DcLock dc(hdc);
-    if (!dc) return 0;
+    if (!dc || !dc.recording()) return 0;
     d = &*dc;
     bool ok =
         !faultFor(Call::CloseMetaFile) && d->writer.finish(static_cast<uint16_t>(d->slots.high()));
