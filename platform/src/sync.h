@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace zepgdi {
@@ -10,19 +11,21 @@ namespace zepgdi {
 class SpinLock {
  public:
   void lock() noexcept {
-    if (!flag_.exchange(true, std::memory_order_acquire)) return;
+    if (try_lock()) return;
     lockSlow();
   }
-  bool try_lock() noexcept { return !flag_.exchange(true, std::memory_order_acquire); }
-  void unlock() noexcept { flag_.store(false, std::memory_order_release); }
+  // Sets the held bit and tests what it was, in one instruction where the
+  // processor has one.
+  bool try_lock() noexcept { return (flag_.fetch_or(1, std::memory_order_acquire) & 1) == 0; }
+  void unlock() noexcept { flag_.store(0, std::memory_order_release); }
 
  private:
   // Spins, then yields.  Out of line, so that a lock taken in line costs
   // its caller no registers.
   __attribute__((noinline)) void lockSlow() noexcept {
     unsigned spins = 0;
-    while (flag_.exchange(true, std::memory_order_acquire)) {
-      while (flag_.load(std::memory_order_relaxed)) {
+    while (!try_lock()) {
+      while (flag_.load(std::memory_order_relaxed) != 0) {
         if (++spins < 64) {
 #if defined(__x86_64__) || defined(__i386__)
           __builtin_ia32_pause();
@@ -34,7 +37,7 @@ class SpinLock {
     }
   }
 
-  std::atomic<bool> flag_{false};
+  std::atomic<uint32_t> flag_{0};
 };
 
 class SpinGuard {
