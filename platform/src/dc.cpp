@@ -310,10 +310,13 @@ inline __attribute__((always_inline)) HGDIOBJ select(HDC hdc, GdiObject* o, Take
   {
     DcLock dc(hdc);
     if (!dc) return 0;
-    if (!take([&] { return !dc.recording() || recordSelection(*dc, *o); })) return 0;
-    GdiObject** selected = o->kind == Kind::Pen     ? &dc->state.pen
-                           : o->kind == Kind::Brush ? &dc->state.brush
-                                                    : &dc->state.font;
+    Dc* d = &*dc;  // by value, so that the lock stays in a register
+    if (!take([d, o] { return d->type != DcType::Recording || recordSelection(*d, *o); })) {
+      return 0;
+    }
+    GdiObject** selected = o->kind == Kind::Pen     ? &d->state.pen
+                           : o->kind == Kind::Brush ? &d->state.brush
+                                                    : &d->state.font;
     previous = *selected;
     *selected = o;
   }
