@@ -65,7 +65,6 @@ constexpr uint32_t kTableSlots = 0xFFFF;
 // A recording (Kind::Recording) or a raster or vector device (Kind::Dc).
 struct Dc : Object {
   using Object::Object;
-  SpinLock lock;
   DcType type = DcType::Recording;
   uint32_t openHandle = 0;  // the handle while open; 0 once closed or deleted
   DcState state;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <new>
 
+#include "sync.h"
 #include "zepgdi.h"
 
 namespace zepgdi {
@@ -31,9 +32,14 @@ enum class Kind : uint8_t {
 };
 constexpr int kKindCount = ZEP_OBJ_FILE + 1;
 
+// Pooled objects are never freed (see above), so no object is ever
+// destroyed through this type: it has no virtual destructor, and its lock
+// comes first, so that taking it addresses the object itself.
 struct Object {
   explicit Object(Kind k) : kind(k) {}
-  virtual ~Object() = default;
+  // Taken alone, never while another object's lock is held (a context's
+  // lock, then one drawing object's, is the one nesting).
+  SpinLock lock;
   const Kind kind;
   // The handle it was last given; atomic so that a late check through a
   // stale pointer reads it safely.

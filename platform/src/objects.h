@@ -16,9 +16,8 @@ namespace zepgdi {
 
 struct Shared : Object {
   using Object::Object;
-  // Guards uses and deleted, and for drawing objects their holders; taken
-  // alone, never while another object's lock is held.
-  SpinLock lock;
+  // The object's lock guards uses and deleted, and for drawing objects
+  // their holders.
   int uses = 0;
   bool deleted = false;
   bool permanent = false;  // a stock object: never counted, never deleted
