@@ -12,13 +12,12 @@
 namespace zepgdi {
 namespace {
 
-constexpr uint32_t kGenerations = 1u << (32 - kIndexBits);
-constexpr uint32_t kMaxIndex = kIndexMask - 1;  // the highest index stays unused
+constexpr uint32_t kMaxIndex = kSlots - 2;  // the highest index stays unused
 // Each shard owns a contiguous range of indices, so that threads working in
 // different shards never write to the same cache line.  The first indices
 // of shard 0 hold the stock objects.
 constexpr uint32_t kShards = 64;
-constexpr uint32_t kLocalsPerShard = (kIndexMask + 1) / kShards;
+constexpr uint32_t kLocalsPerShard = kSlots / kShards;
 
 struct alignas(64) Shard {
   SpinLock lock;
@@ -26,13 +25,6 @@ struct alignas(64) Shard {
   uint32_t nextLocal = 0;
   std::vector<Object*> pool[kKindCount];
 };
-
-// The slot's handle after h: its generation advanced, 1 to kGenerations - 1
-// in turn (generation 0 would allow handle 0).
-constexpr uint32_t nextHandle(uint32_t h) {
-  const uint32_t generation = h >> kIndexBits;
-  return (generation >= kGenerations - 1 ? 1 : generation + 1) << kIndexBits | (h & kIndexMask);
-}
 
 // Each thread keeps the last few objects of each kind it retired, with
 // their slot indices, so that a thread creating and deleting objects in
@@ -103,7 +95,7 @@ class Table {
   // back to the shards (out of line).
   void retire(Object* o) {
     const uint32_t h = o->handle.load(std::memory_order_relaxed);
-    const uint32_t index = h & kIndexMask;
+    const uint32_t index = indexOf(h);
     g_slots[index].handle.store(0, std::memory_order_release);
     ThreadSlots* mine = t_slots;
     if (mine == nullptr || !mine->keep(h, o)) return retireShared(index, o);
@@ -149,7 +141,7 @@ class Table {
     }
     for (int k = 0; k < kKindCount; ++k) {
       for (unsigned i = 0; i < t->keptCount[k]; ++i)
-        giveBack(t->kept[k][i].handle & kIndexMask, t->kept[k][i].object);
+        giveBack(indexOf(t->kept[k][i].handle), t->kept[k][i].object);
     }
   }
 
@@ -170,7 +162,7 @@ class Table {
     const uint32_t h = kept->handle;
     Object* o = kept->object;
     Slot& slot = slotOf(h);
-    slot.generation = h >> kIndexBits;
+    slot.last = h;
     o->handle.store(h, std::memory_order_relaxed);
     slot.object.store(o, std::memory_order_release);  // slotHolder() reads o after
     return o;
@@ -218,16 +210,13 @@ class Table {
     }
   }
 
-  // The object takes the slot under a new generation, not yet published.
+  // The object takes the slot under its next handle, not yet published.
   // The caller owns the slot: under its shard's lock, or kept by its thread.
   static void renew(Slot& slot, uint32_t index, Object* o) {
-    // 1 to kGenerations - 1 in turn: generation 0 would allow handle 0.
-    slot.generation = slot.generation >= kGenerations - 1 ? 1 : slot.generation + 1;
-    o->handle.store(slot.generation << kIndexBits | index, std::memory_order_relaxed);
+    slot.last = slot.last == 0 ? handleOf(index, 1) : nextHandle(slot.last);
+    o->handle.store(slot.last, std::memory_order_relaxed);
     slot.object.store(o, std::memory_order_release);  // slotHolder() reads o after
   }
-
-  static Slot& slotOf(uint32_t handle) { return g_slots[handle & kIndexMask]; }
 
   Object* reserveIn(uint32_t s, Kind kind, MakeObject make) {
     Shard& shard = shards_[s];
@@ -270,7 +259,7 @@ class Table {
 }  // namespace
 
 // Zero-initialised before any constructor runs.
-alignas(kCacheLine) Slot g_slots[kIndexMask + 1];
+alignas(kCacheLine) Slot g_slots[kSlots];
 
 namespace {
 // Made when the library is loaded and never destroyed, so that no call
@@ -314,9 +303,9 @@ Object* reserveObject(Kind kind, MakeObject make) { return table().reserve(kind,
 void retire(Object* object) { table().retire(object); }
 
 uint32_t placePermanent(uint32_t index, Object* object) {
-  const uint32_t h = 1u << kIndexBits | index;
+  const uint32_t h = handleOf(index, 1);
   object->handle.store(h, std::memory_order_relaxed);
-  g_slots[index].generation = 1;
+  g_slots[index].last = h;
   g_slots[index].object.store(object, std::memory_order_release);
   g_slots[index].handle.store(h, std::memory_order_release);
   return h;

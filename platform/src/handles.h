@@ -2,7 +2,10 @@
 //
 // Every object lives in a pool of its kind and is reached through a 32-bit
 // handle: 20 bits of slot index and 12 bits of generation, so a stale handle
-// no longer matches its slot.  A lookup is one indexed load and a compare;
+// no longer matches its slot.  The index sits in bits 4 to 23, so that
+// masking the handle gives its slot's place in the table (a slot is 16
+// bytes); the generation takes bits 0 to 3 and 24 to 31.  A lookup is one
+// mask, one load and a compare;
 // creating and releasing take the lock of one of 64 shards, chosen by the
 // calling thread, so independent threads do not contend.  Pooled objects are
 // never returned to the heap: a late lookup through a stale pointer still
@@ -47,13 +50,29 @@ struct Object {
 };
 
 constexpr uint32_t kIndexBits = 20;
-constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kSlots = 1u << kIndexBits;
 
 struct Slot {
   std::atomic<uint32_t> handle{0};  // the live handle; never one while free
-  uint32_t generation = 0;          // changed by the slot's owner only
+  uint32_t last = 0;                // the last handle it gave; its owner's only
   std::atomic<Object*> object{nullptr};
 };
+static_assert(sizeof(Slot) == 16, "a handle's index bits are its slot's place in the table");
+
+// The handle's parts.
+constexpr uint32_t kPlaceMask = (kSlots - 1) << 4;
+constexpr uint32_t indexOf(uint32_t h) { return (h & kPlaceMask) >> 4; }
+constexpr uint32_t handleOf(uint32_t index, uint32_t generation) {
+  return (generation & 15) | index << 4 | (generation >> 4) << 24;
+}
+// The slot's handle after h: its generation advanced, 1 to 4095 in turn
+// (generation 0 would allow handle 0).  Mostly one addition to the low four
+// bits.
+constexpr uint32_t nextHandle(uint32_t h) {
+  if ((h & 15) != 15) return h + 1;
+  const uint32_t high = (h >> 24) + 1;
+  return (h & kPlaceMask) | (high > 255 ? 1 : high << 24);
+}
 
 // Every slot, zero until used (so the pages are made on first touch).  Slot
 // 0 holds a value no handle has, so that handle 0 matches nothing, and the
@@ -61,11 +80,17 @@ struct Slot {
 // Aligned to cache lines, so that the permanent slots, read by every
 // thread, share no line with slots or data other threads write.
 constexpr size_t kCacheLine = 64;
-alignas(kCacheLine) extern Slot g_slots[kIndexMask + 1];
+alignas(kCacheLine) extern Slot g_slots[kSlots];
+
+// The handle's slot: the table at the byte place its index bits give (a
+// whole slot, as a slot is 16 bytes).
+inline Slot& slotOf(uint32_t handle) {
+  return *reinterpret_cast<Slot*>(reinterpret_cast<char*>(g_slots) + (handle & kPlaceMask));
+}
 
 // The object behind a live handle; nullptr for any other value.
 inline Object* slotObject(uint32_t handle) {
-  const Slot& slot = g_slots[handle & kIndexMask];
+  const Slot& slot = slotOf(handle);
   if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
   return slot.object.load(std::memory_order_relaxed);
 }
@@ -75,7 +100,7 @@ inline Object* slotObject(uint32_t handle) {
 // object's own lock that h is still its handle (pooled objects are never
 // freed, and an object's kind never changes).
 inline Object* slotHolder(uint32_t handle) {
-  return g_slots[handle & kIndexMask].object.load(std::memory_order_acquire);
+  return slotOf(handle).object.load(std::memory_order_acquire);
 }
 
 // The object behind a handle if it is of that kind; nullptr otherwise.
@@ -98,7 +123,7 @@ T* reserve(Kind kind) {
 }
 inline void publish(Object* object) {
   const uint32_t h = object->handle.load(std::memory_order_relaxed);
-  g_slots[h & kIndexMask].handle.store(h, std::memory_order_release);
+  slotOf(h).handle.store(h, std::memory_order_release);
 }
 // Makes the handle unreachable and returns the object to its pool.
 void retire(Object* object);

@@ -151,7 +151,7 @@ inline GdiObject* stockObject(int index) {
 }
 // The stock object's GetStockObject number, for a stock object.
 inline int stockIndex(const GdiObject& o) {
-  return static_cast<int>(o.handle.load(std::memory_order_relaxed) & kIndexMask) - 1;
+  return static_cast<int>(indexOf(o.handle.load(std::memory_order_relaxed))) - 1;
 }
 
 struct Metafile : Shared {
