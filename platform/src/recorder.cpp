@@ -108,14 +108,8 @@ void prepareCreateRecord(GdiObject& o) {
 
 namespace {
 
-// Notes the locked recording's slot in the object, in place of an entry of
-// the same recording or of one closed since; false when memory runs out.
-bool addHolder(GdiObject& o, Holder h) {
-  Holder& first = o.firstHolder;
-  if (!isOpen(first)) {
-    first = h;
-    return true;
-  }
+// The rarer case of addHolder: an object more than one open recording holds.
+__attribute__((noinline)) bool addMoreHolder(GdiObject& o, const Holder& h) {
   for (Holder& more : o.moreHolders) {
     if (!isOpen(more)) {
       more = h;
@@ -127,6 +121,14 @@ bool addHolder(GdiObject& o, Holder h) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  return true;
+}
+
+// Notes the locked recording's slot in the object, in place of an entry of
+// a recording closed since; false when memory runs out.
+bool addHolder(GdiObject& o, const Holder& h) {
+  if (isOpen(o.firstHolder)) return addMoreHolder(o, h);
+  o.firstHolder = h;
   return true;
 }
 
