@@ -233,19 +233,15 @@ void putText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
   if (count % 2 != 0) p[8 + count] = 0;
 }
 
-// The recording whose slot h names, locked, when it is not busy: the
-// caller checks that it is still open under h.  nullptr otherwise (a device,
-// a busy lock, or no recording there).
+// The recording open under h, locked, when it is not busy; nullptr
+// otherwise (a device, a busy lock, a closed recording or no recording).
+// Any object's lock may be taken here, and given back at once.
 Dc* tryLockRecording(HDC h) {
   Object* o = slotHolder(h);
-  if (o == nullptr || o->kind != Kind::Recording) return nullptr;
-  Dc* d = static_cast<Dc*>(o);
-  return d->lock.try_lock() ? d : nullptr;
-}
-
-BOOL unlockFailing(Dc& d) {
-  d.lock.unlock();
-  return FALSE;
+  if (o == nullptr || !o->lock.try_lock()) return nullptr;
+  if (o->openRecording == h) return static_cast<Dc*>(o);
+  o->lock.unlock();
+  return nullptr;
 }
 
 // The whole of Rectangle and TextOutA under the context's lock, for what
@@ -511,7 +507,6 @@ BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (faultFor(Call::Rectangle)) return FALSE;
   Dc* d = tryLockRecording(hdc);
   if (d == nullptr) return rectangleRest(hdc, left, top, right, bottom, nullptr);
-  if (d->openHandle != hdc) return unlockFailing(*d);
   uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
   if (p == nullptr) return rectangleRest(hdc, left, top, right, bottom, d);
   putRectangle(p, left, top, right, bottom);
@@ -526,7 +521,6 @@ BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (c != 1 || lpString == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
   Dc* d = tryLockRecording(hdc);
   if (d == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
-  if (d->openHandle != hdc) return unlockFailing(*d);
   uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(1));
   if (p == nullptr) return textOutRest(hdc, x, y, lpString, c, d);
   putText(p, x, y, lpString, 1);

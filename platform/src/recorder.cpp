@@ -159,6 +159,7 @@ void startRecording(Dc& d, int fd) {
   d.canvas.reset();
   d.setOpenSerial(++d.openings);
   d.openHandle = d.handle.load(std::memory_order_relaxed);
+  d.openRecording = d.openHandle;
 }
 
 }  // namespace
@@ -166,6 +167,7 @@ void startRecording(Dc& d, int fd) {
 void closeDc(Dc& d, ReleaseList& released) {
   // The objects' holder entries of this opening lapse with its serial.
   d.openHandle = 0;
+  d.openRecording = 0;
   d.setOpenSerial(0);
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
