@@ -66,7 +66,6 @@ constexpr uint32_t kTableSlots = 0xFFFF;
 struct Dc : Object {
   using Object::Object;
   DcType type = DcType::Recording;
-  uint32_t openHandle = 0;  // the handle while open; 0 once closed or deleted
   DcState state;
   std::vector<DcState> saved;
 
@@ -100,16 +99,16 @@ class DcLock {
  public:
   explicit DcLock(HDC h) {
     Object* o = slotHolder(h);
-    if (o == nullptr || (o->kind != Kind::Recording && o->kind != Kind::Dc)) return;
-    Dc* d = static_cast<Dc*>(o);
-    d->lock.lock();
-    // The slot may hold another object than h's, or h may have been closed:
-    // closing clears openHandle under this lock, reuse gives a new handle.
-    if (d->openHandle != h) {
-      d->lock.unlock();
+    if (o == nullptr) return;
+    // The slot may hold another object than h's, of any kind, or h may have
+    // been closed: only a context open under h carries h as its open handle
+    // (closing clears it under this lock, reuse gives a new handle).
+    o->lock.lock();
+    if (o->openHandle != h) {
+      o->lock.unlock();
       return;
     }
-    dc_ = d;
+    dc_ = static_cast<Dc*>(o);
   }
   // Takes over the lock of an open context the caller holds.
   explicit DcLock(Dc* locked) : dc_(locked) {}

@@ -47,9 +47,11 @@ struct Object {
   // The handle it was last given; atomic so that a late check through a
   // stale pointer reads it safely.
   std::atomic<uint32_t> handle{0};
-  // Under the lock: the handle it is open under as a recording, 0 for any
-  // other object, so that a call for recordings finds one by one compare,
-  // whatever the object.
+  // Under the lock: the handle it is open under as a device context (a
+  // recording or a device), and as a recording; 0 for any other object, so
+  // that a call finds an open context or recording by one compare, whatever
+  // the object.
+  uint32_t openHandle = 0;
   uint32_t openRecording = 0;
 };
 
