@@ -138,7 +138,7 @@ HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
   GdiObject* o = newGdiObject(Kind::Pen);
   if (o == nullptr) return 0;
   o->pen = PenData{static_cast<UINT>(iStyle), cWidth, color};
-  prepareCreateRecord(*o);
+  preparePenRecord(*o);
   publish(o);
   return o->handle;
 }
@@ -153,7 +153,7 @@ HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
   GdiObject* o = newGdiObject(Kind::Brush);
   if (o == nullptr) return 0;
   o->brush = *plbrush;
-  prepareCreateRecord(*o);
+  prepareBrushRecord(*o);
   publish(o);
   return o->handle;
 }
@@ -164,7 +164,7 @@ HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
   GdiObject* o = newGdiObject(Kind::Font);
   if (o == nullptr) return 0;
   o->font = *lplf;
-  prepareCreateRecord(*o);
+  prepareFontRecord(*o);
   publish(o);
   return o->handle;
 }

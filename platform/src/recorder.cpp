@@ -71,39 +71,33 @@ bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
 
 }  // namespace
 
-void prepareCreateRecord(GdiObject& o) {
+void prepareFontRecord(GdiObject& o) {
   uint8_t* p = o.created;
-  if (o.kind == Kind::Pen) {
-    put16(p, o.pen.style);
-    put16(p + 2, low16(o.pen.width));
-    put16(p + 4, 0);
-    put32(p + 6, o.pen.color);
-  } else if (o.kind == Kind::Brush) {
-    put16(p, o.brush.lbStyle);
-    put32(p + 2, o.brush.lbColor);
-    put16(p + 6, o.brush.lbHatch);
-  } else {
-    // The 16-bit LOGFONT: five words, eight bytes, then the 32-byte face
-    // name up to its NUL, zero-filled.  As the real GDI does, a name of 31
-    // or more bytes before its NUL (or with no NUL) is left empty.
-    const LOGFONTA& f = o.font;
-    put16(p, low16(f.lfHeight));
-    put16(p + 2, low16(f.lfWidth));
-    put16(p + 4, low16(f.lfEscapement));
-    put16(p + 6, low16(f.lfOrientation));
-    put16(p + 8, low16(f.lfWeight));
-    const uint8_t bytes[8] = {f.lfItalic,  f.lfUnderline,     f.lfStrikeOut,
-                              f.lfCharSet, f.lfOutPrecision,  f.lfClipPrecision,
-                              f.lfQuality, f.lfPitchAndFamily};
-    std::memcpy(p + 10, bytes, sizeof bytes);
-    std::memset(p + 18, 0, LF_FACESIZE);
-    const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
-    const size_t length = nul != nullptr
-                              ? static_cast<size_t>(static_cast<const char*>(nul) - f.lfFaceName)
-                              : LF_FACESIZE;
-    o.faceLength = static_cast<uint8_t>(length);
-    if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
-  }
+  // The 16-bit LOGFONT: five words, eight bytes, then the 32-byte face
+  // name up to its NUL, zero-filled.  As the real GDI does, a name of 31
+  // or more bytes before its NUL (or with no NUL) is left empty.
+  const LOGFONTA& f = o.font;
+  put16(p, low16(f.lfHeight));
+  put16(p + 2, low16(f.lfWidth));
+  put16(p + 4, low16(f.lfEscapement));
+  put16(p + 6, low16(f.lfOrientation));
+  put16(p + 8, low16(f.lfWeight));
+  const uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
+                            f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
+  std::memcpy(p + 10, bytes, sizeof bytes);
+  std::memset(p + 18, 0, LF_FACESIZE);
+  const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
+  const size_t length = nul != nullptr
+                            ? static_cast<size_t>(static_cast<const char*>(nul) - f.lfFaceName)
+                            : LF_FACESIZE;
+  o.faceLength = static_cast<uint8_t>(length);
+  if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
+}
+
+void prepareCreateRecord(GdiObject& o) {
+  if (o.kind == Kind::Pen) return preparePenRecord(o);
+  if (o.kind == Kind::Brush) return prepareBrushRecord(o);
+  prepareFontRecord(o);
 }
 
 namespace {

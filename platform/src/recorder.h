@@ -6,7 +6,19 @@
 namespace zepgdi {
 
 // Writes the parameters of the object's create record into o.created, once
-// its description is set.
+// its description is set: for a pen, a brush, a font, or any of them.
+inline void preparePenRecord(GdiObject& o) {
+  put16(o.created, o.pen.style);
+  put16(o.created + 2, low16(o.pen.width));
+  put16(o.created + 4, 0);
+  put32(o.created + 6, o.pen.color);
+}
+inline void prepareBrushRecord(GdiObject& o) {
+  put16(o.created, o.brush.lbStyle);
+  put32(o.created + 2, o.brush.lbColor);
+  put16(o.created + 6, o.brush.lbHatch);
+}
+void prepareFontRecord(GdiObject& o);
 void prepareCreateRecord(GdiObject& o);
 
 // The slot the locked recording's table gives the object, or -1.  The
