@@ -52,16 +52,24 @@ void objectThreads(benchmark::State& state) {
   state.counters["news"] = Counter(static_cast<double>(allocations.news), Counter::kAvgIterations);
 }
 
-// Work that shares nothing: each thread mixes a number in registers.  Its
+// Work that shares nothing, of the kind a call does: each thread writes
+// records of 16-bit words into a buffer of its own and reads them back.  Its
 // gain at n threads is the most this machine gives n independent threads
 // (a shared or throttled machine gives less than n), against which the
 // gains above are read.
 void ceilingThreads(benchmark::State& state) {
-  uint64_t x = static_cast<uint64_t>(state.thread_index()) + 1;
+  std::vector<uint16_t> records(1024);
+  uint32_t x = static_cast<uint32_t>(state.thread_index()) + 1;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
-    benchmark::DoNotOptimize(x);
+    for (uint16_t& word : records) {
+      word = static_cast<uint16_t>(x += 7);
+      benchmark::ClobberMemory();
+    }
+    uint32_t sum = 0;
+    for (uint16_t word : records) sum += word;
+    x ^= sum;
   }
+  benchmark::DoNotOptimize(x);
   state.counters["rounds/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -22,6 +22,8 @@
 
 namespace zepgdi {
 
+constexpr size_t kCacheLine = 64;
+
 // Values of ZEP_OBJ_*.
 enum class Kind : uint8_t {
   Pen = ZEP_OBJ_PEN,
@@ -37,8 +39,10 @@ constexpr int kKindCount = ZEP_OBJ_FILE + 1;
 
 // Pooled objects are never freed (see above), so no object is ever
 // destroyed through this type: it has no virtual destructor, and its lock
-// comes first, so that taking it addresses the object itself.
-struct Object {
+// comes first, so that taking it addresses the object itself.  Objects pass
+// between threads through the pools, so each starts a cache line of its own
+// and shares none with another thread's object.
+struct alignas(kCacheLine) Object {
   explicit Object(Kind k) : kind(k) {}
   // Taken alone, never while another object's lock is held (a context's
   // lock, then one drawing object's, is the one nesting).
@@ -85,7 +89,6 @@ constexpr uint32_t nextHandle(uint32_t h) {
 // highest index is never used, so that no handle is INVALID_HANDLE_VALUE.
 // Aligned to cache lines, so that the permanent slots, read by every
 // thread, share no line with slots or data other threads write.
-constexpr size_t kCacheLine = 64;
 alignas(kCacheLine) extern Slot g_slots[kSlots];
 
 // The handle's slot: the table at the byte place its index bits give (a
