@@ -22,7 +22,7 @@ void prepareFontRecord(GdiObject& o);
 void prepareCreateRecord(GdiObject& o);
 
 // The slot the locked recording's table gives the object, or -1.  The
-// caller holds the object's lock (a stock object has none).
+// caller holds the object's lock (a stock object's is never taken).
 inline int knownSlot(const Dc& d, const GdiObject& o) {
   if (o.permanent) return d.stockSlots[stockIndex(o)] - 1;
   return o.slotIn(&d, d.openSerial);
