@@ -15,7 +15,8 @@ namespace {
 // Buffers above this are given back to the heap when their metafile goes.
 constexpr size_t kKeptCapacity = 1 << 20;
 
-// The one place a pen, brush, font or metafile ends.
+}  // namespace
+
 void destroy(Shared& o) {
   if (o.kind == Kind::Metafile) {
     ByteBuffer& bytes = static_cast<Metafile&>(o).bytes;
@@ -24,6 +25,8 @@ void destroy(Shared& o) {
   }
   retire(&o);
 }
+
+namespace {
 
 LOGFONTA systemFontDescription(LONG width) {
   LOGFONTA f;
@@ -102,15 +105,6 @@ __attribute__((noinline)) void tellHolders(GdiObject& o, const Holder& first, bo
 }
 
 }  // namespace
-
-void releaseUse(Shared& o) {
-  bool last = false;
-  {
-    SpinGuard guard(o.lock);
-    last = --o.uses == 0 && o.deleted;
-  }
-  if (last) destroy(o);
-}
 
 int GdiObject::slotInMore(const Dc* recording, uint64_t serial) const {
   for (const Holder& h : moreHolders) {
@@ -213,7 +207,8 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   bool more = false;
   bool unused = false;
   if (!remove(*o, ho, [&] {
-        std::swap(first, o->firstHolder);
+        first = o->firstHolder;
+        o->firstHolder.recording = nullptr;  // an entry without a recording names none
         more = !o->moreHolders.empty();
         // Only the use remove() keeps, and no open recording to tell:
         // nothing can take a use of it any more, so it goes now.

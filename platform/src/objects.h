@@ -52,10 +52,17 @@ inline void retain(Shared& o) {
   SpinGuard guard(o.lock);
   ++o.uses;
 }
+// The one place a pen, brush, font or metafile ends.
+void destroy(Shared& o);
 // Gives a use back; the last use of a deleted object destroys it.
-void releaseUse(Shared& o);  // release() of an object that is not permanent
 inline void release(Shared& o) {
-  if (!o.permanent) releaseUse(o);
+  if (o.permanent) return;
+  bool last = false;
+  {
+    SpinGuard guard(o.lock);
+    last = --o.uses == 0 && o.deleted;
+  }
+  if (last) destroy(o);
 }
 // Deletes the object found by handle h, keeping a use of it for the caller
 // to give back with release() (the object goes then, or once its last
