@@ -296,37 +296,54 @@ Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
 
 namespace {
 
-// Selects o into the context once take(recorded) has taken or checked the
-// use the selection holds; recorded() records the selection in a
-// recording, under the object's lock, so that a deletion comes wholly
-// before or after.  The previous object's handle of that kind; 0 on failure.
-template <typename Take>
-inline __attribute__((always_inline)) HGDIOBJ select(HDC hdc, GdiObject* o, Take&& take) {
-  GdiObject* previous = nullptr;
-  {
-    DcLock dc(hdc);
-    if (!dc) return 0;
-    Dc* d = &*dc;  // by value, so that the lock stays in a register
-    if (!take([d, o] { return d->type != DcType::Recording || recordSelection(*d, *o); })) {
-      return 0;
-    }
-    GdiObject** selected = o->kind == Kind::Pen     ? &d->state.pen
-                           : o->kind == Kind::Brush ? &d->state.brush
-                                                    : &d->state.font;
-    previous = *selected;
-    *selected = o;
-  }
+// The state's member that holds the selection of a kind.
+GdiObject* DcState::*const kSelectionOf[] = {nullptr, &DcState::pen, &DcState::brush,
+                                             &DcState::font};
+static_assert(static_cast<int>(Kind::Pen) == 1 && static_cast<int>(Kind::Brush) == 2 &&
+                  static_cast<int>(Kind::Font) == 3,
+              "the kinds index the members");
+
+// Puts o in the locked context's selection of its kind; the object it
+// replaces, with the use that selection held.
+inline GdiObject* swapSelection(Dc& d, GdiObject* o) {
+  GdiObject*& selected = d.state.*kSelectionOf[static_cast<int>(o->kind)];
+  GdiObject* previous = selected;
+  selected = o;
+  return previous;
+}
+
+// Unlocks the context a selection was made in and gives the replaced
+// object's use back (the object may go then); its handle.
+inline HGDIOBJ endSelection(Dc& d, GdiObject* previous) {
+  d.lock.unlock();
   const HGDIOBJ handle = previous->handle.load(std::memory_order_relaxed);
   release(*previous);
   return handle;
 }
 
+// Records the selection in a recording, under the object's lock, so that
+// a deletion comes wholly before or after; a device records nothing.
+inline bool recordedIn(Dc& d, GdiObject& o) {
+  return d.type != DcType::Recording || recordSelection(d, o);
+}
+
+// A stock object's selection, or the use of any other object taken with
+// the check that h is still its handle and it is not deleted.
+inline bool takeForSelection(Dc& d, GdiObject& o, HGDIOBJ h) {
+  if (o.permanent) return d.type != DcType::Recording || recordStockSelection(d, o);
+  return acquire(o, h, [&] { return d.type != DcType::Recording || recordOwnSelection(d, o); });
+}
+
 }  // namespace
 
 HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
-  const HGDIOBJ previous = select(hdc, o, [&](auto&& recorded) { return underLock(*o, recorded); });
-  if (previous == 0) release(*o);
-  return previous;
+  Dc* d = lockContext(hdc);
+  if (d == nullptr || !underLock(*o, [d, o] { return recordedIn(*d, *o); })) {
+    if (d != nullptr) d->lock.unlock();
+    release(*o);
+    return 0;
+  }
+  return endSelection(*d, swapSelection(*d, o));
 }
 
 bool takeSelection(HDC hdc, GdiObject* selection[3]) {
@@ -352,7 +369,13 @@ HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   // still the undeleted object's handle.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
-  return select(hdc, o, [&](auto&& recorded) { return acquire(*o, h, recorded); });
+  Dc* d = lockContext(hdc);
+  if (d == nullptr) return 0;
+  if (!takeForSelection(*d, *o, h)) {
+    d->lock.unlock();
+    return 0;
+  }
+  return endSelection(*d, swapSelection(*d, o));
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {

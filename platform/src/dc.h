@@ -93,23 +93,24 @@ struct Dc : Object {
 // published; nullptr when the handle table is full.
 Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
 
+// The recording or device open under h, locked; nullptr when h is not one.
+inline Dc* lockContext(HDC h) {
+  Object* o = slotHolder(h);
+  if (o == nullptr) return nullptr;
+  // The slot may hold another object than h's, of any kind, or h may have
+  // been closed: only a context open under h carries h as its open handle
+  // (closing clears it under this lock, reuse gives a new handle).
+  o->lock.lock();
+  if (o->openHandle == h) return static_cast<Dc*>(o);
+  o->lock.unlock();
+  return nullptr;
+}
+
 // Holds the lock of an open recording or device for the scope; empty when
 // the handle is not one.
 class DcLock {
  public:
-  explicit DcLock(HDC h) {
-    Object* o = slotHolder(h);
-    if (o == nullptr) return;
-    // The slot may hold another object than h's, of any kind, or h may have
-    // been closed: only a context open under h carries h as its open handle
-    // (closing clears it under this lock, reuse gives a new handle).
-    o->lock.lock();
-    if (o->openHandle != h) {
-      o->lock.unlock();
-      return;
-    }
-    dc_ = static_cast<Dc*>(o);
-  }
+  explicit DcLock(HDC h) : dc_(lockContext(h)) {}
   // Takes over the lock of an open context the caller holds.
   explicit DcLock(Dc* locked) : dc_(locked) {}
   DcLock(DcLock&& other) noexcept : dc_(other.dc_) { other.dc_ = nullptr; }

@@ -48,27 +48,6 @@ namespace {
 
 constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
-// Writes the create record of a kind, its prepared parameters of a size
-// known here, and META_SELECTOBJECT of its slot after it.
-template <uint16_t kFunction, size_t kBytes>
-bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
-  uint8_t* p = d.writer.appendTwo(kFunction, kBytes / 2, kMetaSelectObject, 1);
-  if (p == nullptr) return false;
-  std::memcpy(p, o.created, kBytes);
-  put16(p + kBytes + 6, slot);
-  return true;
-}
-
-bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
-  if (o.kind == Kind::Pen) {
-    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(d, o, slot);
-  }
-  if (o.kind == Kind::Brush) {
-    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(d, o, slot);
-  }
-  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(d, o, slot);
-}
-
 }  // namespace
 
 void prepareFontRecord(GdiObject& o) {
@@ -100,10 +79,7 @@ void prepareCreateRecord(GdiObject& o) {
   prepareFontRecord(o);
 }
 
-namespace {
-
-// The rarer case of addHolder: an object more than one open recording holds.
-__attribute__((noinline)) bool addMoreHolder(GdiObject& o, const Holder& h) {
+bool detail::addMoreHolder(GdiObject& o, const Holder& h) {
   for (Holder& more : o.moreHolders) {
     if (!isOpen(more)) {
       more = h;
@@ -116,28 +92,6 @@ __attribute__((noinline)) bool addMoreHolder(GdiObject& o, const Holder& h) {
     return false;
   }
   return true;
-}
-
-// Notes the locked recording's slot in the object, in place of an entry of
-// a recording closed since; false when memory runs out.
-bool addHolder(GdiObject& o, const Holder& h) {
-  if (isOpen(o.firstHolder)) return addMoreHolder(o, h);
-  o.firstHolder = h;
-  return true;
-}
-
-}  // namespace
-
-bool recordFirstSelection(Dc& d, GdiObject& o) {
-  uint32_t slot = 0;
-  if (!d.slots.take(&slot) || !writeCreateAndSelect(d, o, slot)) return false;
-  if (o.permanent) {
-    d.stockSlots[stockIndex(o)] = static_cast<uint16_t>(slot + 1);
-    return true;
-  }
-  // Without memory for the note the records stay, and the slot is never
-  // used again.
-  return addHolder(o, Holder{&d, d.openSerial, slot});
 }
 
 namespace {

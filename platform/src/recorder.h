@@ -21,36 +21,85 @@ inline void prepareBrushRecord(GdiObject& o) {
 void prepareFontRecord(GdiObject& o);
 void prepareCreateRecord(GdiObject& o);
 
-// The slot the locked recording's table gives the object, or -1.  The
-// caller holds the object's lock (a stock object's is never taken).
-inline int knownSlot(const Dc& d, const GdiObject& o) {
-  if (o.permanent) return d.stockSlots[stockIndex(o)] - 1;
-  return o.slotIn(&d, d.openSerial);
-}
-// The first selection of the object into the locked recording: its create
-// record written into the lowest free slot, then META_SELECTOBJECT.  False
-// when the table is full or memory runs out.  The caller holds the
-// object's lock and holds or takes a use.
-bool recordFirstSelection(Dc& d, GdiObject& o);
-
-// Records the selection of the object into the locked recording: its
-// create record first when the table has no slot for it, then
-// META_SELECTOBJECT.  False when the table is full or memory runs out.
-inline bool recordSelection(Dc& d, GdiObject& o) {
-  const int slot = knownSlot(d, o);
-  if (slot < 0) return recordFirstSelection(d, o);
-  uint8_t* p = record(d, kMetaSelectObject, 1);
-  if (p == nullptr) return false;
-  put16(p, static_cast<uint32_t>(slot));
-  return true;
-}
-
 // Whether the holder entry's recording is still in the same opening.  Its
 // lock is not taken, so only its open serial is read, atomically: an
 // opening's serial never comes back.
 inline bool isOpen(const Holder& h) {
   return h.recording != nullptr &&
          __atomic_load_n(&h.recording->openSerial, __ATOMIC_RELAXED) == h.serial;
+}
+
+namespace detail {
+
+inline bool writeSelect(Dc& d, uint32_t slot) {
+  uint8_t* p = record(d, kMetaSelectObject, 1);
+  if (p == nullptr) return false;
+  put16(p, slot);
+  return true;
+}
+
+// Writes the create record of a kind, its prepared parameters of a size
+// known here, and META_SELECTOBJECT of its slot after it.
+template <uint16_t kFunction, size_t kBytes>
+bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
+  uint8_t* p = d.writer.appendTwo(kFunction, kBytes / 2, kMetaSelectObject, 1);
+  if (p == nullptr) return false;
+  std::memcpy(p, o.created, kBytes);
+  put16(p + kBytes + 6, slot);
+  return true;
+}
+
+inline __attribute__((always_inline)) bool writeCreateAndSelect(Dc& d, const GdiObject& o,
+                                                                uint32_t slot) {
+  if (o.kind == Kind::Pen) {
+    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(d, o, slot);
+  }
+  if (o.kind == Kind::Brush) {
+    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(d, o, slot);
+  }
+  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(d, o, slot);
+}
+
+// Notes a holder in an object that an open recording holds already (out of
+// line: rarely more than one recording holds an object); false when memory
+// runs out.
+bool addMoreHolder(GdiObject& o, const Holder& h);
+
+}  // namespace detail
+
+// Selections into a locked recording, recorded as the real GDI does: the
+// first selection of an object writes its create record into the lowest
+// free slot of the table, then META_SELECTOBJECT; a later one only
+// META_SELECTOBJECT of its slot.  False when the table is full or memory
+// runs out.  In line, as every drawing selects its objects so.
+
+// A stock object (its slot is the recording's own note; it has no lock).
+inline __attribute__((always_inline)) bool recordStockSelection(Dc& d, const GdiObject& o) {
+  uint16_t& known = d.stockSlots[stockIndex(o)];
+  if (known != 0) return detail::writeSelect(d, known - 1u);
+  uint32_t slot = 0;
+  if (!d.slots.take(&slot) || !detail::writeCreateAndSelect(d, o, slot)) return false;
+  known = static_cast<uint16_t>(slot + 1);
+  return true;
+}
+
+// Any other object; the caller holds its lock and holds or takes a use.
+inline __attribute__((always_inline)) bool recordOwnSelection(Dc& d, GdiObject& o) {
+  const int known = o.slotIn(&d, d.openSerial);
+  if (known >= 0) return detail::writeSelect(d, static_cast<uint32_t>(known));
+  uint32_t slot = 0;
+  if (!d.slots.take(&slot) || !detail::writeCreateAndSelect(d, o, slot)) return false;
+  // The holder entry, in place of one of a recording closed since.  Without
+  // memory for the note the records stay, and the slot is never used again.
+  if (isOpen(o.firstHolder)) return detail::addMoreHolder(o, Holder{&d, d.openSerial, slot});
+  o.firstHolder.recording = &d;
+  o.firstHolder.serial = d.openSerial;
+  o.firstHolder.slot = slot;
+  return true;
+}
+
+inline bool recordSelection(Dc& d, GdiObject& o) {
+  return o.permanent ? recordStockSelection(d, o) : recordOwnSelection(d, o);
 }
 
 // Tells the recording that holds the deleted object in a slot: where it is
