@@ -41,13 +41,6 @@ bool ByteBuffer::assignExact(const uint8_t* bytes, size_t n) {
   return true;
 }
 
-void ByteBuffer::swap(ByteBuffer& other) noexcept {
-  begin_.swap(other.begin_);
-  std::swap(end_, other.end_);
-  std::swap(limit_, other.limit_);
-  std::swap(failed_, other.failed_);
-}
-
 void ByteBuffer::release() {
   begin_.reset();
   end_ = limit_ = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace zepgdi {
 
@@ -65,7 +66,12 @@ class ByteBuffer {
   }
   // Exactly these bytes, in an allocation of exactly that size.
   bool assignExact(const uint8_t* bytes, size_t n);
-  void swap(ByteBuffer& other) noexcept;
+  void swap(ByteBuffer& other) noexcept {
+    begin_.swap(other.begin_);
+    std::swap(end_, other.end_);
+    std::swap(limit_, other.limit_);
+    std::swap(failed_, other.failed_);
+  }
   void release();  // gives the storage back to the heap
 
  private:

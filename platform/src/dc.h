@@ -154,10 +154,15 @@ class ReleaseList {
     add(s.brush);
     add(s.font);
   }
-  void releaseAll();
+  // Gives every use back.  In line for a list left empty (a closing
+  // recording that selects only stock objects).
+  void releaseAll() {
+    if (count_ != 0 || !more_.empty()) releaseEach();
+  }
 
  private:
   void addMore(GdiObject* o);
+  void releaseEach();
   GdiObject* inline_[12];  // the first count_ are set
   unsigned count_ = 0;
   std::vector<GdiObject*> more_;

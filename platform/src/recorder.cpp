@@ -30,7 +30,7 @@ void ReleaseList::addMore(GdiObject* o) {
   }
 }
 
-void ReleaseList::releaseAll() {
+void ReleaseList::releaseEach() {
   for (unsigned i = 0; i < count_; ++i) release(*inline_[i]);
   count_ = 0;
   for (GdiObject* o : more_) release(*o);
@@ -113,14 +113,15 @@ void startRecording(Dc& d, int fd) {
 }  // namespace
 
 void closeDc(Dc& d, ReleaseList& released) {
-  // The objects' holder entries of this opening lapse with its serial.
+  // The objects' holder entries of this opening lapse with its serial.  The
+  // state is left as it is: nothing reads a closed context's state, and
+  // opening sets it anew.
   d.openHandle = 0;
   d.openRecording = 0;
   d.setOpenSerial(0);
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
   d.saved.clear();
-  d.state = DcState{};
   d.slots.clear();
   if (d.fd >= 0) ::close(d.fd);
   d.fd = -1;
