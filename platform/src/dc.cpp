@@ -158,17 +158,61 @@ bool isoOrAniso(const DcState& s) {
   return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC;
 }
 
-BOOL setPair(HDC hdc, uint16_t function, bool extent, bool viewport, int x, int y, void* previous) {
+// The recording open under h, locked, when it is not busy; nullptr
+// otherwise (a device, a busy lock, a closed recording or no recording).
+// Any object's lock may be taken here, and given back at once.
+Dc* tryLockRecording(HDC h) {
+  Object* o = slotHolder(h);
+  if (o == nullptr || !o->lock.try_lock()) return nullptr;
+  if (o->openRecording == h) return static_cast<Dc*>(o);
+  o->lock.unlock();
+  return nullptr;
+}
+
+// The start in line of a call that records on an idle open recording with
+// room for the record: put(d, p) writes the parameters (and sets the state
+// the record changes) under the lock; true then.  False, and nothing done,
+// for anything else, which the whole call then handles under the lock.
+// Without a call inside, the usual case saves no register.
+template <typename Put>
+inline bool recordedInPlace(HDC hdc, uint16_t function, uint32_t words, Put&& put) {
+  Dc* d = tryLockRecording(hdc);
+  if (d == nullptr) return false;
+  uint8_t* p = d->writer.appendInPlace(function, words);
+  if (p != nullptr) put(*d, p);
+  d->lock.unlock();
+  return p != nullptr;
+}
+
+// The window's or viewport's origin or extent.
+struct Pair {
+  LONG& x;
+  LONG& y;
+};
+Pair pairOf(DcState& s, bool extent, bool viewport) {
+  if (viewport) return extent ? Pair{s.vpExtX, s.vpExtY} : Pair{s.vpOrgX, s.vpOrgY};
+  return extent ? Pair{s.winExtX, s.winExtY} : Pair{s.winOrgX, s.winOrgY};
+}
+
+// A pair's record: y, then x.
+void putPair(uint8_t* p, int x, int y) {
+  put16(p, low16(y));
+  put16(p + 2, low16(x));
+}
+
+// The whole call under the lock.
+__attribute__((noinline)) BOOL setPairUnderLock(HDC hdc, uint16_t function, bool extent,
+                                                bool viewport, int x, int y, void* previous) {
   DcLock dc(hdc);
   if (!dc) return FALSE;
   DcState& s = dc->state;
-  LONG& a = viewport ? (extent ? s.vpExtX : s.vpOrgX) : (extent ? s.winExtX : s.winOrgX);
-  LONG& b = viewport ? (extent ? s.vpExtY : s.vpOrgY) : (extent ? s.winExtY : s.winOrgY);
+  const Pair pair = pairOf(s, extent, viewport);
+  LONG& a = pair.x;
+  LONG& b = pair.y;
   if (dc.recording()) {
     uint8_t* p = record(*dc, function, 2);
     if (p == nullptr) return FALSE;
-    put16(p, low16(y));
-    put16(p + 2, low16(x));
+    putPair(p, x, y);
   } else if (extent && (!isoOrAniso(s) || x == 0 || y == 0)) {
     // Extents only count in the two scalable modes; elsewhere the call
     // succeeds and changes nothing.
@@ -184,11 +228,36 @@ BOOL setPair(HDC hdc, uint16_t function, bool extent, bool viewport, int x, int 
   return TRUE;
 }
 
-// A state setter: records one or two words on a recording and returns 1
-// there, the previous value elsewhere.
+inline BOOL setPair(HDC hdc, uint16_t function, bool extent, bool viewport, int x, int y,
+                    void* previous) {
+  if (recordedInPlace(hdc, function, 2, [&](Dc& d, uint8_t* p) {
+        putPair(p, x, y);
+        const Pair pair = pairOf(d.state, extent, viewport);
+        if (extent) {
+          swapPair(pair.x, pair.y, x, y, static_cast<SIZE*>(previous));
+        } else {
+          swapPair(pair.x, pair.y, x, y, static_cast<POINT*>(previous));
+        }
+      })) {
+    return TRUE;
+  }
+  return setPairUnderLock(hdc, function, extent, viewport, x, y, previous);
+}
+
+// A state value's record: one word or two.
+void putValue(uint8_t* p, uint32_t words, uint32_t value) {
+  if (words == 1) {
+    put16(p, value);
+  } else {
+    put32(p, value);
+  }
+}
+
+// A state setter, the whole call under the lock: records one or two words
+// on a recording and returns 1 there, the previous value elsewhere.
 template <typename T>
-T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState::*field,
-           T failure) {
+__attribute__((noinline)) T setStateUnderLock(HDC hdc, uint16_t function, uint32_t words,
+                                              uint32_t value, T DcState::*field, T failure) {
   DcLock dc(hdc);
   if (!dc) return failure;
   const T previous = dc->state.*field;
@@ -196,12 +265,20 @@ T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState
   if (!dc.recording()) return previous;
   uint8_t* p = record(*dc, function, words);
   if (p == nullptr) return failure;
-  if (words == 1) {
-    put16(p, value);
-  } else {
-    put32(p, value);
-  }
+  putValue(p, words, value);
   return static_cast<T>(1);
+}
+
+template <typename T>
+inline T setState(HDC hdc, uint16_t function, uint32_t words, uint32_t value, T DcState::*field,
+                  T failure) {
+  if (recordedInPlace(hdc, function, words, [&](Dc& d, uint8_t* p) {
+        d.state.*field = static_cast<T>(value);
+        putValue(p, words, value);
+      })) {
+    return static_cast<T>(1);
+  }
+  return setStateUnderLock(hdc, function, words, value, field, failure);
 }
 
 // Rectangle's parameters: bottom, right, top, left.
@@ -233,24 +310,14 @@ void putText(uint8_t* p, int x, int y, const char* text, uint32_t count) {
   if (count % 2 != 0) p[8 + count] = 0;
 }
 
-// The recording open under h, locked, when it is not busy; nullptr
-// otherwise (a device, a busy lock, a closed recording or no recording).
-// Any object's lock may be taken here, and given back at once.
-Dc* tryLockRecording(HDC h) {
-  Object* o = slotHolder(h);
-  if (o == nullptr || !o->lock.try_lock()) return nullptr;
-  if (o->openRecording == h) return static_cast<Dc*>(o);
-  o->lock.unlock();
-  return nullptr;
-}
-
 // The whole of Rectangle and TextOutA under the context's lock, for what
 // their start in line leaves: a device to draw on, a busy lock, a buffer to
 // grow, a string of other than one character.  With d, the recording is
-// locked already (and given back here).  The arguments come in the calls'
-// own order, so that passing them on moves none.
-__attribute__((noinline)) BOOL rectangleRest(HDC hdc, int left, int top, int right, int bottom,
-                                             Dc* d) {
+// locked already (and given back here); Rectangle and TextOutA keep it so,
+// as these two run once for every bar and character.  The arguments come in
+// the calls' own order, so that passing them on moves none.
+__attribute__((noinline)) BOOL rectangleUnderLock(HDC hdc, int left, int top, int right, int bottom,
+                                                  Dc* d) {
   DcLock dc = d != nullptr ? DcLock(d) : DcLock(hdc);
   if (!dc) return FALSE;
   if (!dc.recording()) {
@@ -263,7 +330,8 @@ __attribute__((noinline)) BOOL rectangleRest(HDC hdc, int left, int top, int rig
   return TRUE;
 }
 
-__attribute__((noinline)) BOOL textOutRest(HDC hdc, int x, int y, const char* text, int c, Dc* d) {
+__attribute__((noinline)) BOOL textOutUnderLock(HDC hdc, int x, int y, const char* text, int c,
+                                                Dc* d) {
   if (c < 0 || c > kMaxTextBytes || (c > 0 && text == nullptr)) {
     if (d != nullptr) d->lock.unlock();
     return FALSE;
@@ -529,9 +597,9 @@ UINT ZepSetTextAlign(HDC hdc, UINT align) {
 BOOL ZepRectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (faultFor(Call::Rectangle)) return FALSE;
   Dc* d = tryLockRecording(hdc);
-  if (d == nullptr) return rectangleRest(hdc, left, top, right, bottom, nullptr);
+  if (d == nullptr) return rectangleUnderLock(hdc, left, top, right, bottom, nullptr);
   uint8_t* p = d->writer.appendInPlace(kMetaRectangle, 4);
-  if (p == nullptr) return rectangleRest(hdc, left, top, right, bottom, d);
+  if (p == nullptr) return rectangleUnderLock(hdc, left, top, right, bottom, d);
   putRectangle(p, left, top, right, bottom);
   d->lock.unlock();
   return TRUE;
@@ -541,11 +609,11 @@ BOOL ZepTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (faultFor(Call::TextOutA)) return FALSE;
   // One character at a time, as the interpretation line is drawn, starts
   // in line; a longer string (the caption) is rare.
-  if (c != 1 || lpString == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
+  if (c != 1 || lpString == nullptr) return textOutUnderLock(hdc, x, y, lpString, c, nullptr);
   Dc* d = tryLockRecording(hdc);
-  if (d == nullptr) return textOutRest(hdc, x, y, lpString, c, nullptr);
+  if (d == nullptr) return textOutUnderLock(hdc, x, y, lpString, c, nullptr);
   uint8_t* p = d->writer.appendInPlace(kMetaExtTextOut, textWords(1));
-  if (p == nullptr) return textOutRest(hdc, x, y, lpString, c, d);
+  if (p == nullptr) return textOutUnderLock(hdc, x, y, lpString, c, d);
   putText(p, x, y, lpString, 1);
   d->lock.unlock();
   return TRUE;
