@@ -26,53 +26,9 @@ struct alignas(64) Shard {
   std::vector<Object*> pool[kKindCount];
 };
 
-// Each thread keeps the last few objects of each kind it retired, with
-// their slot indices, so that a thread creating and deleting objects in
-// turn (every drawing does) takes no shard lock.  At most this many slots
-// per kind and thread are held back from other threads.
-constexpr unsigned kKeptPerKind = 4;
-
-// Aligned to cache lines, so that no two threads' state shares one.
-struct alignas(kCacheLine) ThreadSlots {
-  // An object and the handle its slot gives next, worked out when kept.
-  struct Kept {
-    uint32_t handle;
-    Object* object;
-  };
-  Kept kept[kKindCount][kKeptPerKind];
-  uint8_t keptCount[kKindCount] = {};
-  // Objects this thread made live less those it retired (below zero when
-  // it retires others' objects).  Written by this thread only, read by
-  // ZepCountLiveObjects.
-  std::atomic<int32_t> live[kKindCount] = {};
-  ThreadSlots* next = nullptr;  // in the table's list of threads
-  ThreadSlots* previous = nullptr;
-
-  void addLive(Kind kind, int32_t n) {
-    auto& count = live[static_cast<int>(kind)];
-    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-  }
-  // A kept object of that kind, or nullptr.
-  Kept* take(Kind kind) {
-    uint8_t& n = keptCount[static_cast<int>(kind)];
-    return n == 0 ? nullptr : &kept[static_cast<int>(kind)][--n];
-  }
-  // False when this thread keeps enough of that kind already.
-  bool keep(uint32_t handle, Object* o) {
-    uint8_t& n = keptCount[static_cast<int>(o->kind)];
-    if (n == kKeptPerKind) return false;
-    kept[static_cast<int>(o->kind)][n++] = Kept{nextHandle(handle), o};
-    return true;
-  }
-};
-
 // The permanent slots fill whole cache lines of their own.
 constexpr uint32_t kFirstFreeIndex = kPermanentSlots;
 static_assert(kPermanentSlots * sizeof(Slot) % kCacheLine == 0, "whole lines");
-
-// The calling thread's ThreadSlots once made; a plain thread-local value,
-// so that reading it is one load.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadSlots* t_slots = nullptr;
 
 class Table {
  public:
@@ -81,25 +37,17 @@ class Table {
     g_slots[0].handle.store(0xFFFFFFFFu, std::memory_order_relaxed);  // matches no handle
   }
 
-  // An object this thread kept, or else one from the shards (out of line,
-  // so that the usual case saves no register).
+  // From the shards, counted on the thread's own share.
   Object* reserve(Kind kind, MakeObject make) {
-    ThreadSlots* mine = t_slots;
-    Object* o = mine != nullptr ? reserveKept(*mine, kind) : nullptr;
-    if (o == nullptr) return reserveShared(kind, make);
-    mine->addLive(kind, 1);
+    Object* o = reserveInShards(kind, make);
+    if (o != nullptr) addMade(threadSlots(), kind, 1);
     return o;
   }
 
-  // Kept by this thread for its next object of the kind, or else given
-  // back to the shards (out of line).
+  // Back to the shards, its handle unreachable already.
   void retire(Object* o) {
-    const uint32_t h = o->handle.load(std::memory_order_relaxed);
-    const uint32_t index = indexOf(h);
-    g_slots[index].handle.store(0, std::memory_order_release);
-    ThreadSlots* mine = t_slots;
-    if (mine == nullptr || !mine->keep(h, o)) return retireShared(index, o);
-    mine->addLive(o->kind, -1);
+    addMade(threadSlots(), o->kind, -1);
+    giveBack(o);
   }
 
   UINT count(int kind) const {
@@ -112,7 +60,7 @@ class Table {
     }
     for (const ThreadSlots* t = threads_; t != nullptr; t = t->next) {
       for (int k = 1; k < kKindCount; ++k) {
-        if (kind == ZEP_OBJ_ANY || kind == k) total += t->live[k].load(std::memory_order_relaxed);
+        if (kind == ZEP_OBJ_ANY || kind == k) total += liveOf(*t, k);
       }
     }
     return total > 0 ? static_cast<UINT>(total) : 0;
@@ -132,16 +80,15 @@ class Table {
     {
       std::lock_guard<std::mutex> guard(threadsLock_);
       for (int k = 1; k < kKindCount; ++k) {
-        departedLive_[k].fetch_add(t->live[k].load(std::memory_order_relaxed),
-                                   std::memory_order_relaxed);
+        departedLive_[k].fetch_add(liveOf(*t, k), std::memory_order_relaxed);
       }
       if (t->previous != nullptr) t->previous->next = t->next;
       if (t->next != nullptr) t->next->previous = t->previous;
       if (threads_ == t) threads_ = t->next;
     }
     for (int k = 0; k < kKindCount; ++k) {
-      for (unsigned i = 0; i < t->keptCount[k]; ++i)
-        giveBack(indexOf(t->kept[k][i].handle), t->kept[k][i].object);
+      const uint8_t n = t->keptCount[k].load(std::memory_order_relaxed);
+      for (unsigned i = 0; i < n; ++i) giveBack(t->kept[k][i]);
     }
   }
 
@@ -155,28 +102,9 @@ class Table {
 
   static ThreadSlots* threadSlots();
 
-  // An object the thread kept, in its old slot under the next generation.
-  static Object* reserveKept(ThreadSlots& mine, Kind kind) {
-    ThreadSlots::Kept* kept = mine.take(kind);
-    if (kept == nullptr) return nullptr;
-    const uint32_t h = kept->handle;
-    Object* o = kept->object;
-    Slot& slot = slotOf(h);
-    slot.last = h;
-    o->handle.store(h, std::memory_order_relaxed);
-    slot.object.store(o, std::memory_order_release);  // slotHolder() reads o after
-    return o;
-  }
-
-  __attribute__((noinline)) Object* reserveShared(Kind kind, MakeObject make) {
-    Object* o = reserveInShards(kind, make);
-    if (o != nullptr) addLive(threadSlots(), kind, 1);
-    return o;
-  }
-
-  __attribute__((noinline)) void retireShared(uint32_t index, Object* o) {
-    addLive(threadSlots(), o->kind, -1);
-    giveBack(index, o);
+  static int64_t liveOf(const ThreadSlots& t, int kind) {
+    return int64_t{t.made[kind].load(std::memory_order_relaxed)} -
+           t.keptCount[kind].load(std::memory_order_relaxed);
   }
 
   // The calling thread's shard first, then the others.
@@ -189,20 +117,25 @@ class Table {
   }
 
   // Counts on the thread's own share when it has one.
-  void addLive(ThreadSlots* mine, Kind kind, int32_t n) {
+  void addMade(ThreadSlots* mine, Kind kind, int32_t n) {
     if (mine != nullptr) {
-      mine->addLive(kind, n);
+      auto& count = mine->made[static_cast<int>(kind)];
+      count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     } else {
       departedLive_[static_cast<int>(kind)].fetch_add(n, std::memory_order_relaxed);
     }
   }
 
-  // The index and object go back to the shard that owns the index.  Pools
-  // only grow to the most objects ever alive at once; if even that fails,
-  // the index or object is simply not reused.
-  void giveBack(uint32_t index, Object* o) {
+  // The object and its slot go back to the shard that owns the slot, which
+  // gives the slot's next handle after the object's.  Pools only grow to
+  // the most objects ever alive at once; if even that fails, the slot or
+  // object is simply not reused.
+  void giveBack(Object* o) {
+    const uint32_t h = o->handle.load(std::memory_order_relaxed);
+    const uint32_t index = indexOf(h);
     Shard& shard = shards_[index / kLocalsPerShard];
     SpinGuard guard(shard.lock);
+    g_slots[index].last = h;
     try {
       shard.freeIndices.push_back(index);
       shard.pool[static_cast<int>(o->kind)].push_back(o);
@@ -211,7 +144,7 @@ class Table {
   }
 
   // The object takes the slot under its next handle, not yet published.
-  // The caller owns the slot: under its shard's lock, or kept by its thread.
+  // The caller holds the lock of the shard that owns the slot.
   static void renew(Slot& slot, uint32_t index, Object* o) {
     slot.last = slot.last == 0 ? handleOf(index, 1) : nextHandle(slot.last);
     o->handle.store(slot.last, std::memory_order_relaxed);
@@ -260,6 +193,7 @@ class Table {
 
 // Zero-initialised before any constructor runs.
 alignas(kCacheLine) Slot g_slots[kSlots];
+__thread ThreadSlots* t_slots = nullptr;
 
 namespace {
 // Made when the library is loaded and never destroyed, so that no call
@@ -267,7 +201,6 @@ namespace {
 Table& g_table = *new Table;
 Table& table() { return g_table; }
 
-// The calling thread's ThreadSlots (declared above), made on first use.
 __attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
 
 // Hands the thread's ThreadSlots back to the table when the thread ends.
@@ -299,8 +232,8 @@ ThreadSlots* Table::threadSlots() {
 }
 }  // namespace
 
-Object* reserveObject(Kind kind, MakeObject make) { return table().reserve(kind, make); }
-void retire(Object* object) { table().retire(object); }
+Object* reserveShared(Kind kind, MakeObject make) { return table().reserve(kind, make); }
+void retireShared(Object* object) { table().retire(object); }
 
 uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = handleOf(index, 1);

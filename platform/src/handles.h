@@ -5,9 +5,9 @@
 // no longer matches its slot.  The index sits in bits 4 to 23, so that
 // masking the handle gives its slot's place in the table (a slot is 16
 // bytes); the generation takes bits 0 to 3 and 24 to 31.  A lookup is one
-// mask, one load and a compare;
-// creating and releasing take the lock of one of 64 shards, chosen by the
-// calling thread, so independent threads do not contend.  Pooled objects are
+// mask, one load and a compare.  Creating and releasing take no lock when
+// the calling thread kept an object of the kind, else the lock of one of
+// 64 shards, chosen by the thread, so independent threads do not contend.  Pooled objects are
 // never returned to the heap: a late lookup through a stale pointer still
 // reads valid memory of the right type, and each object's own lock settles
 // whether the handle it was found by is still its handle.
@@ -119,23 +119,78 @@ T* lookup(uint32_t handle, Kind kind) {
   return o != nullptr && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
 
+// Each thread keeps the last few objects of each kind it retired, each
+// already under the handle its slot gives next, so that a thread creating
+// and deleting objects in turn (every drawing does) takes no lock.  At most
+// this many slots per kind and thread are held back from other threads.
+constexpr unsigned kKeptPerKind = 4;
+
+// Aligned to cache lines, so that no two threads' state shares one.
+struct alignas(kCacheLine) ThreadSlots {
+  Object* kept[kKindCount][kKeptPerKind];
+  // Written by this thread only; read by ZepCountLiveObjects, so that a
+  // thread's live objects of a kind are made[kind] - keptCount[kind]: taking
+  // a kept object or keeping one changes the count alone.
+  std::atomic<uint8_t> keptCount[kKindCount] = {};
+  // Objects this thread took from the shards less those it gave back to
+  // them, plus those it keeps (below zero when it retires others' objects).
+  std::atomic<int32_t> made[kKindCount] = {};
+  ThreadSlots* next = nullptr;  // in the table's list of threads
+  ThreadSlots* previous = nullptr;
+
+  // A kept object of that kind, or nullptr.
+  Object* take(Kind kind) {
+    std::atomic<uint8_t>& count = keptCount[static_cast<int>(kind)];
+    const uint8_t n = count.load(std::memory_order_relaxed);
+    if (n == 0) return nullptr;
+    count.store(static_cast<uint8_t>(n - 1), std::memory_order_relaxed);
+    return kept[static_cast<int>(kind)][n - 1];
+  }
+  // Keeps the retired object under its slot's next handle h; false when
+  // this thread keeps enough of that kind already.
+  bool keep(Object* o, uint32_t h) {
+    std::atomic<uint8_t>& count = keptCount[static_cast<int>(o->kind)];
+    const uint8_t n = count.load(std::memory_order_relaxed);
+    if (n == kKeptPerKind) return false;
+    o->handle.store(h, std::memory_order_relaxed);
+    kept[static_cast<int>(o->kind)][n] = o;
+    count.store(static_cast<uint8_t>(n + 1), std::memory_order_relaxed);
+    return true;
+  }
+};
+
+// The calling thread's ThreadSlots, nullptr until its first object goes
+// through the shards; a plain thread-local value, so that reading it is
+// one load.
+extern __thread ThreadSlots* t_slots __attribute__((tls_model("initial-exec")));
+
 // A new object of that kind with its handle, not yet reachable: fill it,
-// then publish() it.  A pooled object is reused as it was left; make
-// creates one when the pool has none.  nullptr when the table is full or
-// memory runs out.
+// then publish() it.  A pooled object is reused as it was left.  An object
+// the thread kept is taken in line; the shards are asked out of line, and
+// make creates an object when their pool has none.  nullptr when the table
+// is full or memory runs out.
 using MakeObject = Object* (*)(Kind);
-Object* reserveObject(Kind kind, MakeObject make);
+Object* reserveShared(Kind kind, MakeObject make);
 template <typename T>
 T* reserve(Kind kind) {
+  ThreadSlots* mine = t_slots;
+  if (Object* o = mine != nullptr ? mine->take(kind) : nullptr) return static_cast<T*>(o);
   return static_cast<T*>(
-      reserveObject(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
+      reserveShared(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
 }
 inline void publish(Object* object) {
   const uint32_t h = object->handle.load(std::memory_order_relaxed);
   slotOf(h).handle.store(h, std::memory_order_release);
 }
-// Makes the handle unreachable and returns the object to its pool.
-void retire(Object* object);
+// Makes the handle unreachable and returns the object to its pool: kept by
+// the thread in line, or given back to the shards out of line.
+void retireShared(Object* object);
+inline void retire(Object* object) {
+  const uint32_t h = object->handle.load(std::memory_order_relaxed);
+  slotOf(h).handle.store(0, std::memory_order_release);
+  ThreadSlots* mine = t_slots;
+  if (mine == nullptr || !mine->keep(object, nextHandle(h))) retireShared(object);
+}
 
 // Slots 1 to kPermanentSlots - 1 hold objects that live as long as the
 // process (the stock objects); they are not counted as live objects.

@@ -22,6 +22,14 @@ void destroy(Shared& o) {
     ByteBuffer& bytes = static_cast<Metafile&>(o).bytes;
     if (bytes.capacity() > kKeptCapacity) bytes.release();
     bytes.clear();
+  } else {
+    // Recordings it was selected into since its deletion are not told: its
+    // next life must not find their entries.  No lock is needed: nothing
+    // holds a use any more, and a call with a stale handle finds it deleted
+    // before it reads them.
+    auto& g = static_cast<GdiObject&>(o);
+    g.firstHolder.recording = nullptr;
+    g.moreHolders.clear();
   }
   retire(&o);
 }
@@ -71,11 +79,7 @@ const Stock& g_stock = *new Stock;
 GdiObject* newGdiObject(Kind kind) {
   auto* o = reserve<GdiObject>(kind);
   if (o == nullptr) return nullptr;
-  // A recording closing late may still look for its holder entry.
-  revive(*o, [o] {
-    o->firstHolder = Holder{nullptr, 0, 0};
-    o->moreHolders.clear();
-  });
+  revive(*o);
   // Only the description of its kind is read (by kind), and its creator
   // writes that one whole.
   return o;
@@ -96,12 +100,25 @@ int describeFont(const GdiObject& o, size_t c, uint8_t* out) {
 
 // Tells the recordings that hold the deleted object: the first holder, and
 // with more, the others, taken from it under its lock.
-__attribute__((noinline)) void tellHolders(GdiObject& o, const Holder& first, bool more) {
+void tellHolders(GdiObject& o, const Holder& first, bool more) {
   if (first.recording != nullptr) forgetInRecording(first, &o);
   if (!more) return;
   std::vector<Holder> others;
   underLock(o, [&] { others.swap(o.moreHolders); });
   for (const Holder& h : others) forgetInRecording(h, &o);
+}
+
+// The rarer end of a deletion, under the object's lock: a use holds it
+// until the open recordings that hold it are told, whether or not it has
+// to wait until nothing selects it.
+__attribute__((noinline)) void deleteInUse(GdiObject& o) {
+  const Holder first = o.firstHolder;
+  o.firstHolder.recording = nullptr;  // an entry without a recording names none
+  const bool more = !o.moreHolders.empty();
+  ++o.uses;
+  o.lock.unlock();
+  tellHolders(o, first, more);
+  release(o);
 }
 
 }  // namespace
@@ -200,41 +217,32 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
   if (o == nullptr) return FALSE;
   if (o->permanent) return TRUE;
-  // The open recordings that hold it learn of the deletion now, whether or
-  // not it has to wait until nothing selects it; the use remove() keeps
-  // holds it until they are told.
-  Holder first{nullptr, 0, 0};
-  bool more = false;
-  bool unused = false;
-  if (!remove(*o, ho, [&] {
-        first = o->firstHolder;
-        o->firstHolder.recording = nullptr;  // an entry without a recording names none
-        more = !o->moreHolders.empty();
-        // Only the use remove() keeps, and no open recording to tell:
-        // nothing can take a use of it any more, so it goes now.
-        unused = o->uses == 1 && !more && !isOpen(first);
-      })) {
+  o->lock.lock();
+  if (!markDeleted(*o, ho)) {
+    o->lock.unlock();
     return FALSE;
   }
-  if (unused) {
-    destroy(*o);
+  // Unused, and no open recording to tell: nothing can take a use of it
+  // any more, so it goes now.
+  if (o->uses == 0 && o->moreHolders.empty() && !isOpen(o->firstHolder)) {
+    o->firstHolder.recording = nullptr;
+    o->lock.unlock();
+    retire(o);
     return TRUE;
   }
-  tellHolders(*o, first, more);
-  release(*o);
+  deleteInUse(*o);
   return TRUE;
 }
 
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
-  bool unused = false;  // not being read or played: it goes now
-  if (m == nullptr || !remove(*m, hmf, [&] { unused = m->uses == 1; })) return FALSE;
-  if (unused) {
-    destroy(*m);
-  } else {
-    release(*m);
-  }
-  return TRUE;
+  if (m == nullptr) return FALSE;
+  m->lock.lock();
+  const bool deleted = markDeleted(*m, hmf);
+  const bool unused = m->uses == 0;  // not being read or played: it goes now
+  m->lock.unlock();
+  if (deleted && unused) destroy(*m);
+  return deleted ? TRUE : FALSE;
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // found for a new use, and is destroyed when its last use ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +18,12 @@ namespace zepgdi {
 struct Shared : Object {
   using Object::Object;
   // The object's lock guards uses and deleted, and for drawing objects
-  // their holders.
+  // their holders.  A pooled object is unused, and a drawing object's
+  // holders are cleared, when it goes.
   int uses = 0;
-  bool deleted = false;
+  // Also cleared by a new reservation without the lock (see revive), so
+  // atomic.
+  std::atomic<bool> deleted{false};
   bool permanent = false;  // a stock object: never counted, never deleted
 };
 
@@ -31,7 +35,10 @@ template <typename Also>
 bool acquire(Shared& o, uint32_t h, Also&& also) {
   if (o.permanent) return also();
   SpinGuard guard(o.lock);
-  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h || !also()) return false;
+  if (o.deleted.load(std::memory_order_acquire) || o.handle.load(std::memory_order_relaxed) != h ||
+      !also()) {
+    return false;
+  }
   ++o.uses;
   return true;
 }
@@ -52,7 +59,8 @@ inline void retain(Shared& o) {
   SpinGuard guard(o.lock);
   ++o.uses;
 }
-// The one place a pen, brush, font or metafile ends.
+// The one place a pen, brush, font or metafile ends, once deleted and
+// unused.
 void destroy(Shared& o);
 // Gives a use back; the last use of a deleted object destroys it.
 inline void release(Shared& o) {
@@ -60,35 +68,24 @@ inline void release(Shared& o) {
   bool last = false;
   {
     SpinGuard guard(o.lock);
-    last = --o.uses == 0 && o.deleted;
+    last = --o.uses == 0 && o.deleted.load(std::memory_order_relaxed);
   }
   if (last) destroy(o);
 }
-// Deletes the object found by handle h, keeping a use of it for the caller
-// to give back with release() (the object goes then, or once its last
-// other use ends); also() runs under the object's lock.  False when h is no
-// longer its handle or it is deleted already.
-template <typename Also>
-bool remove(Shared& o, uint32_t h, Also&& also) {
-  SpinGuard guard(o.lock);
-  if (o.deleted || o.handle.load(std::memory_order_relaxed) != h) return false;
-  o.deleted = true;
-  ++o.uses;
-  also();
+// Under the object's lock: marks it deleted, unless h is no longer its
+// handle or it is deleted already (then false).
+inline bool markDeleted(Shared& o, uint32_t h) {
+  if (o.deleted.load(std::memory_order_relaxed) || o.handle.load(std::memory_order_relaxed) != h) {
+    return false;
+  }
+  o.deleted.store(true, std::memory_order_relaxed);
   return true;
 }
-// A newly reserved object starts unused and undeleted.
-// also() runs under the same lock.
-template <typename Also>
-void revive(Shared& o, Also&& also) {
-  SpinGuard guard(o.lock);
-  o.uses = 0;
-  o.deleted = false;
-  also();
-}
-inline void revive(Shared& o) {
-  revive(o, [] {});
-}
+// A newly reserved object starts undeleted (and unused, as it went).  No
+// lock is needed: a call still holding an old handle checks deleted, then
+// the handle, under the lock; the new handle was stored before, so it sees
+// either the deletion or a handle not its own.
+inline void revive(Shared& o) { o.deleted.store(false, std::memory_order_release); }
 
 struct PenData {
   UINT style = PS_SOLID;
