@@ -30,7 +30,8 @@ inline BarBand barBand(const Request& request, const Layout& layout) {
 
 // The reduction taken off every bar's right edge: lReduce percent of n.
 inline int32_t barReduction(int16_t reduce, int16_t n) {
-  return static_cast<int32_t>(roundHalfEven(static_cast<double>(reduce) * n / 100.0));
+  constexpr int32_t kPercent = 100;
+  return roundQuotient(int32_t{reduce} * n, kPercent);
 }
 
 // Where the bars begin and (nominally) end in the upright layout.

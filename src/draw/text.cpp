@@ -35,8 +35,7 @@ LOGFONTA textFontDescription(HGDIOBJ systemFont, const Request& request, const L
 }
 
 int32_t slotWidth(int32_t W, int32_t quietWidth, size_t L) {
-  return static_cast<int32_t>(
-      roundHalfEven(static_cast<double>(W - 2 * quietWidth) / static_cast<double>(L)));
+  return roundQuotient(W - 2 * quietWidth, static_cast<int32_t>(L));
 }
 
 int32_t slotCentre(size_t j, int32_t S, int32_t quietWidth) {

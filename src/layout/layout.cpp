@@ -6,8 +6,8 @@ namespace zep {
 namespace {
 
 constexpr double kUnitsPerInch = 2540.0;
-constexpr double kUnitsPerPoint = 35.28;
-constexpr double kOneDotLimit = 1.25;  // narrow dots below this become one dot
+constexpr int32_t kUnitsPerHundredPoints = 3528;  // 35.28 units a point
+constexpr double kOneDotLimit = 1.25;             // narrow dots below this become one dot
 
 int16_t toWidth(double x) { return static_cast<int16_t>(roundHalfEven(x)); }
 
@@ -48,7 +48,7 @@ int32_t symbolWidth(size_t elements, size_t wide, Widths widths) {
 
 int32_t textHeight(const Request& request) {
   if (request.options.autoFont()) return request.barHeight / 6;
-  return static_cast<int32_t>(roundHalfEven(kUnitsPerPoint * request.points));
+  return roundQuotient(kUnitsPerHundredPoints * request.points, 100);
 }
 
 int measureSymbol(const Request& request, size_t elements, size_t wide, Widths widths,

@@ -18,6 +18,22 @@ inline int64_t roundHalfEven(double x) {
   return result;
 }
 
+// The same rule for the quotient numerator / denominator of two integers
+// (denominator > 0), exactly: the floor, then the remainder against half
+// the denominator decides the step.  A quotient of integers needs no
+// conversion to double and back.
+inline int32_t roundQuotient(int32_t numerator, int32_t denominator) {
+  int32_t below = numerator / denominator;  // toward zero
+  int32_t rest = numerator % denominator;   // with the numerator's sign
+  if (rest < 0) {
+    --below;
+    rest += denominator;
+  }
+  const int64_t twice = 2 * int64_t{rest};  // 0 <= twice < 2 denominator
+  if (twice > denominator || (twice == denominator && (below & 1) != 0)) ++below;
+  return below;
+}
+
 // The same rule for a value given in halves, twice/2, exactly in integers:
 // an odd count of halves goes to the even neighbour.
 inline int64_t roundHalves(int64_t twice) {

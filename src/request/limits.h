@@ -29,11 +29,6 @@ constexpr Range kSymbolWidth{0, 32764};                                    // W,
 // Metafile coordinates are 16-bit: a taller picture cannot be recorded.
 constexpr Range kSymbolHeight{0, 32767};  // H, 0.01 mm
 
-// The ratio's range as the single-precision values the check compares
-// (both exact).
-constexpr float kMinRatio = static_cast<float>(kRatioTenths.min) / 10.0f;
-constexpr float kMaxRatio = static_cast<float>(kRatioTenths.max) / 10.0f;
-
 constexpr int16_t kDefaultNarrow = 33;
 constexpr int32_t kDefaultRatioTenths = 25;
 constexpr float kDefaultRatio = 2.5f;

@@ -1,10 +1,24 @@
 #include "request/request.h"
 
+#include <array>
 #include <cstring>
 
 #include "request/refusal.h"
 
 namespace zep {
+namespace {
+
+// The ratio of each accepted lRatio: the single-precision value nearest to
+// tenths / 10.
+constexpr auto kRatios = [] {
+  std::array<float, kRatioTenths.max - kRatioTenths.min + 1> ratios{};
+  for (size_t i = 0; i < ratios.size(); ++i)
+    ratios[i] = static_cast<float>((kRatioTenths.min + static_cast<int32_t>(i)) / 10.0);
+  return ratios;
+}();
+static_assert(kRatios[kDefaultRatioTenths - kRatioTenths.min] == kDefaultRatio, "2.5 exactly");
+
+}  // namespace
 
 int readRequest(const BARCODEPARAMS& p, Request& r, ZEPEXPLANATION* why) {
   if (!kOutputRange.contains(p.lOutput))
@@ -28,10 +42,12 @@ int readRequest(const BARCODEPARAMS& p, Request& r, ZEPEXPLANATION* why) {
   if (!kNarrowWidth.contains(r.narrow))
     return refuse(why, CBE_NARROW, ZEPX_RANGE, ZEP_FIELD(lNarrow), r.narrow, kNarrowWidth);
 
-  r.ratio = static_cast<float>(p.lRatio / 10.0);
-  if (r.ratio == 0.0f) r.ratio = kDefaultRatio;
-  if (r.ratio < kMinRatio || r.ratio > kMaxRatio)
+  // lRatio / 10 in single precision lies within 2.0 to 3.0 exactly for the
+  // tenths 20 to 30, and is 0 only for 0.
+  const int32_t tenths = p.lRatio == 0 ? kDefaultRatioTenths : p.lRatio;
+  if (!kRatioTenths.contains(tenths))
     return refuse(why, CBE_RATIO, ZEPX_RANGE, ZEP_FIELD(lRatio), p.lRatio, kRatioTenths);
+  r.ratio = kRatios[static_cast<size_t>(tenths - kRatioTenths.min)];
 
   r.reduce = low16(p.lReduce);
   if (!kReduction.contains(r.reduce))
