@@ -43,7 +43,10 @@ int deliver(const Request& request, const BARCODEPARAMS& params, const DiskFile&
 
 }  // namespace
 
-int drawCodabar(BARCODEPARAMS& params, METAFILEPICT& picture) {
+// The whole call in one frame: the checks and the stages inlined (only the
+// bar and text loops stay out of line), so that no stage pays a call and a
+// frame, and the request's fields that intake fills are never cleared first.
+__attribute__((flatten)) int drawCodabar(BARCODEPARAMS& params, METAFILEPICT& picture) {
   Plan plan;
   const int checked = planCall(params, plan);
   // The call's one write to the caller's record, made whatever the checks
