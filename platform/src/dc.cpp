@@ -158,12 +158,12 @@ bool isoOrAniso(const DcState& s) {
   return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC;
 }
 
-// The recording open under h, locked, when it is not busy; nullptr
-// otherwise (a device, a busy lock, a closed recording or no recording).
-// Any object's lock may be taken here, and given back at once.
+// The recording open under h, locked, when it is the thread's last context
+// and not busy; nullptr otherwise (the whole call then finds it through the
+// table, and notes it as the last).
 Dc* tryLockRecording(HDC h) {
-  Object* o = slotHolder(h);
-  if (o == nullptr || !o->lock.try_lock()) return nullptr;
+  Object* o = t_lastContext;
+  if (!o->lock.try_lock()) return nullptr;
   if (o->openRecording == h) return static_cast<Dc*>(o);
   o->lock.unlock();
   return nullptr;
@@ -347,6 +347,27 @@ __attribute__((noinline)) BOOL textOutUnderLock(HDC hdc, int x, int y, const cha
 }
 
 }  // namespace
+
+namespace {
+// Open under no handle, so that it matches none.
+alignas(kCacheLine) Object g_noContext{Kind::Dc};
+}  // namespace
+
+__attribute__((tls_model("initial-exec"))) __thread Object* t_lastContext = &g_noContext;
+
+Dc* lockContextInTable(HDC h) {
+  Object* o = slotHolder(h);
+  if (o == nullptr) return nullptr;
+  // The slot may hold another object than h's, of any kind, or h may have
+  // been closed: only a context open under h carries h as its open handle.
+  o->lock.lock();
+  if (o->openHandle != h) {
+    o->lock.unlock();
+    return nullptr;
+  }
+  t_lastContext = o;
+  return static_cast<Dc*>(o);
+}
 
 Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas) {
   Dc* d = reserve<Dc>(Kind::Dc);

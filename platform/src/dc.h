@@ -93,17 +93,29 @@ struct Dc : Object {
 // published; nullptr when the handle table is full.
 Dc* newDevice(DcType type, std::unique_ptr<Canvas> canvas);
 
+// The context the calling thread locked last.  A thread mostly draws on one
+// context at a time, so a call on a context looks there before the table.
+// Until the thread has one it is a stand-in, open under no handle; it is
+// never anything but a context or the stand-in, and contexts are pooled,
+// never freed.
+extern __thread Object* t_lastContext __attribute__((tls_model("initial-exec")));
+inline void noteLastContext(Dc* d) { t_lastContext = d; }
+
+// The recording or device open under h, locked, found through the table
+// and noted as the thread's last; nullptr when h is not one.
+Dc* lockContextInTable(HDC h);
+
 // The recording or device open under h, locked; nullptr when h is not one.
+// The thread's last context first: taken only when free, and only when it
+// is open under h (closing changes that under its lock, and reuse gives a
+// new handle).
 inline Dc* lockContext(HDC h) {
-  Object* o = slotHolder(h);
-  if (o == nullptr) return nullptr;
-  // The slot may hold another object than h's, of any kind, or h may have
-  // been closed: only a context open under h carries h as its open handle
-  // (closing clears it under this lock, reuse gives a new handle).
-  o->lock.lock();
-  if (o->openHandle == h) return static_cast<Dc*>(o);
-  o->lock.unlock();
-  return nullptr;
+  Object* o = t_lastContext;
+  if (o->lock.try_lock()) {
+    if (o->openHandle == h) return static_cast<Dc*>(o);
+    o->lock.unlock();
+  }
+  return lockContextInTable(h);
 }
 
 // Holds the lock of an open recording or device for the scope; empty when

@@ -52,11 +52,13 @@ struct alignas(kCacheLine) Object {
   // stale pointer reads it safely.
   std::atomic<uint32_t> handle{0};
   // Under the lock: the handle it is open under as a device context (a
-  // recording or a device), and as a recording; 0 for any other object, so
-  // that a call finds an open context or recording by one compare, whatever
-  // the object.
-  uint32_t openHandle = 0;
-  uint32_t openRecording = 0;
+  // recording or a device), and as a recording, widened to 64 bits;
+  // kNotOpen, which no handle widens to, for any other object.  So a call
+  // finds an open context or recording by one compare, whatever the object
+  // and whatever the handle (0 included).
+  static constexpr uint64_t kNotOpen = uint64_t{1} << 32;
+  uint64_t openHandle = kNotOpen;
+  uint64_t openRecording = kNotOpen;
 };
 
 constexpr uint32_t kIndexBits = 20;

@@ -116,8 +116,8 @@ void closeDc(Dc& d, ReleaseList& released) {
   // The objects' holder entries of this opening lapse with its serial.  The
   // state is left as it is: nothing reads a closed context's state, and
   // opening sets it anew.
-  d.openHandle = 0;
-  d.openRecording = 0;
+  d.openHandle = Object::kNotOpen;
+  d.openRecording = Object::kNotOpen;
   d.setOpenSerial(0);
   released.addState(d.state);
   for (const DcState& s : d.saved) released.addState(s);
@@ -160,6 +160,7 @@ HDC ZepCreateMetaFileA(LPCSTR pszFile) {
     startRecording(*d, fd);
   }
   publish(d);
+  noteLastContext(d);
   return d->handle;
 }
 

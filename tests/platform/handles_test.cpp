@@ -224,6 +224,87 @@ TEST_F(Handles, ThreadsRecordIndependently) {
   EXPECT_EQ(mismatches.load(), 0);
 }
 
+// A thread that drew on a recording last still reaches only the context a
+// handle names: a closed one, a reused one and values that name none are
+// refused, and records never land in another recording.
+TEST_F(Handles, EachCallReachesTheContextItsHandleNames) {
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HDC a = CreateMetaFileA(nullptr);
+  HDC b = CreateMetaFileA(nullptr);
+  ASSERT_TRUE(a != 0 && b != 0 && pen != 0);
+  // Alternating, so that each call finds the other recording the thread's last.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Rectangle(a, 0, 0, 1, 1));
+    EXPECT_TRUE(Rectangle(b, 0, 0, 2, 2));
+    EXPECT_TRUE(Rectangle(b, 0, 0, 2, 2));
+  }
+  EXPECT_EQ(SetBkMode(b, TRANSPARENT), 1);
+  struct Case {
+    const char* why;
+    HDC dc;
+  };
+  HDC closed = CreateMetaFileA(nullptr);
+  DeleteMetaFile(CloseMetaFile(closed));
+  const Case refused[] = {{"a closed recording", closed},
+                          {"handle 0", 0},
+                          {"INVALID_HANDLE_VALUE", INVALID_HANDLE_VALUE},
+                          {"a pen", pen}};
+  const auto expectRefused = [&](HDC dc) {
+    EXPECT_FALSE(Rectangle(dc, 0, 0, 4, 4));
+    EXPECT_FALSE(TextOutA(dc, 0, 0, "A", 1));
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), 0);
+    EXPECT_EQ(SetBkColor(dc, 0), CLR_INVALID);
+    EXPECT_FALSE(SetWindowOrgEx(dc, 1, 1, nullptr));
+    EXPECT_EQ(SelectObject(dc, pen), 0u);
+    EXPECT_EQ(CloseMetaFile(dc), 0u);
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.why);
+    {
+      SCOPED_TRACE("after a recording closed since");
+      HDC gone = CreateMetaFileA(nullptr);
+      EXPECT_TRUE(Rectangle(gone, 0, 0, 3, 3));
+      DeleteMetaFile(CloseMetaFile(gone));
+      expectRefused(c.dc);
+    }
+    {
+      SCOPED_TRACE("after an open recording");
+      EXPECT_TRUE(Rectangle(a, 0, 0, 1, 1));
+      expectRefused(c.dc);
+    }
+  }
+  const zeptest::Wmf inA = zeptest::readWmf(closeAndRead(a));
+  const zeptest::Wmf inB = zeptest::readWmf(closeAndRead(b));
+  EXPECT_EQ(inA.all(zeptest::kRectangle).size(), 3u + 4u);
+  EXPECT_EQ(inB.all(zeptest::kRectangle).size(), 6u);
+  EXPECT_EQ(inA.all(zeptest::kSetBkMode).size(), 0u);
+  EXPECT_EQ(inB.all(zeptest::kSetBkMode).size(), 1u);
+  for (const auto& r : inA.all(zeptest::kRectangle)) EXPECT_EQ(r.words.at(0), 1u) << "A's own";
+  DeleteObject(pen);
+}
+
+// A recording the thread drew on last, closed by another thread and its
+// object reused there under a new handle: the old handle reaches nothing,
+// the new one its own recording.
+TEST_F(Handles, ContextClosedAndReusedByAnotherThread) {
+  HDC old = CreateMetaFileA(nullptr);
+  ASSERT_NE(old, 0u);
+  EXPECT_TRUE(Rectangle(old, 0, 0, 1, 1));
+  HDC reused = 0;
+  std::thread([&] {
+    DeleteMetaFile(CloseMetaFile(old));
+    reused = CreateMetaFileA(nullptr);
+  }).join();
+  ASSERT_NE(reused, 0u);
+  ASSERT_NE(reused, old);
+  EXPECT_FALSE(Rectangle(old, 0, 0, 5, 5));
+  EXPECT_EQ(SetBkMode(old, TRANSPARENT), 0);
+  EXPECT_TRUE(Rectangle(reused, 0, 0, 2, 2));
+  const zeptest::Wmf wmf = zeptest::readWmf(closeAndRead(reused));
+  ASSERT_EQ(wmf.all(zeptest::kRectangle).size(), 1u) << wmf.listing();
+  EXPECT_EQ(wmf.all(zeptest::kRectangle)[0].words.at(0), 2u);
+}
+
 // Threads creating and deleting objects at once never see each other's
 // handles collide.
 TEST_F(Handles, ConcurrentHandlesAreDistinct) {
