@@ -38,13 +38,23 @@ inline bool writeSelect(Dc& d, uint32_t slot) {
   return true;
 }
 
+// Copies n bytes, a size known here, in 16-byte pieces and a tail: a few
+// vector moves, where a plain copy of the font's 50 bytes may become a
+// byte-wise string move.
+template <size_t kBytes>
+inline void copyFixed(uint8_t* to, const uint8_t* from) {
+  size_t at = 0;
+  for (; at + 16 <= kBytes; at += 16) std::memcpy(to + at, from + at, 16);
+  if constexpr (kBytes % 16 != 0) std::memcpy(to + at, from + at, kBytes % 16);
+}
+
 // Writes the create record of a kind, its prepared parameters of a size
 // known here, and META_SELECTOBJECT of its slot after it.
 template <uint16_t kFunction, size_t kBytes>
 bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
   uint8_t* p = d.writer.appendTwo(kFunction, kBytes / 2, kMetaSelectObject, 1);
   if (p == nullptr) return false;
-  std::memcpy(p, o.created, kBytes);
+  copyFixed<kBytes>(p, o.created);
   put16(p + kBytes + 6, slot);
   return true;
 }
