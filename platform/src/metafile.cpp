@@ -49,17 +49,21 @@ using namespace zepgdi;
 extern "C" {
 
 UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
-  Metafile* m = takeMetafile(hMF);
+  Metafile* m = lookup<Metafile>(hMF, Kind::Metafile);
   if (m == nullptr) return 0;
-  const size_t size = m->bytes.size();
-  UINT result = static_cast<UINT>(size);
-  if (lpData != nullptr) {
+  // Read under its lock, with the handle checked there: a deletion waits for
+  // the copy, and a metafile gone and made anew meanwhile is not read.
+  return underLock(*m, [&]() -> UINT {
+    if (m->deleted.load(std::memory_order_relaxed) ||
+        m->handle.load(std::memory_order_relaxed) != hMF) {
+      return 0;
+    }
+    const size_t size = m->bytes.size();
+    if (lpData == nullptr) return static_cast<UINT>(size);
     const size_t n = std::min<size_t>(cbBuffer, size);
     std::memcpy(lpData, m->bytes.data(), n);
-    result = static_cast<UINT>(n);
-  }
-  release(*m);
-  return result;
+    return static_cast<UINT>(n);
+  });
 }
 
 HMETAFILE ZepSetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData) {
