@@ -81,8 +81,8 @@ constexpr uint32_t handleOf(uint32_t index, uint32_t generation) {
 // (generation 0 would allow handle 0).  Mostly one addition to the low four
 // bits.
 constexpr uint32_t nextHandle(uint32_t h) {
-  if ((h & 15) != 15) return h + 1;
-  const uint32_t high = (h >> 24) + 1;
+  if (((h + 1) & 15) != 0) return h + 1;
+  const uint32_t high = (h >> 24) + 1;  // the low four bits wrapped
   return (h & kPlaceMask) | (high > 255 ? 1 : high << 24);
 }
 
@@ -99,11 +99,15 @@ inline Slot& slotOf(uint32_t handle) {
   return *reinterpret_cast<Slot*>(reinterpret_cast<char*>(g_slots) + (handle & kPlaceMask));
 }
 
-// The object behind a live handle; nullptr for any other value.
+// The object behind a live handle; nullptr for any other value.  A slot
+// is given its object before its first handle, so a live handle always has
+// one.
 inline Object* slotObject(uint32_t handle) {
   const Slot& slot = slotOf(handle);
   if (slot.handle.load(std::memory_order_acquire) != handle) return nullptr;
-  return slot.object.load(std::memory_order_relaxed);
+  Object* o = slot.object.load(std::memory_order_relaxed);
+  if (o == nullptr) __builtin_unreachable();
+  return o;
 }
 
 // The object last placed in the handle's slot, live or not, of any kind;
@@ -146,16 +150,18 @@ struct alignas(kCacheLine) ThreadSlots {
     const uint8_t n = count.load(std::memory_order_relaxed);
     if (n == 0) return nullptr;
     count.store(static_cast<uint8_t>(n - 1), std::memory_order_relaxed);
-    return kept[static_cast<int>(kind)][n - 1];
+    Object* o = kept[static_cast<int>(kind)][n - 1];
+    if (o == nullptr) __builtin_unreachable();  // only objects are kept
+    return o;
   }
-  // Keeps the retired object under its slot's next handle h; false when
-  // this thread keeps enough of that kind already.
-  bool keep(Object* o, uint32_t h) {
-    std::atomic<uint8_t>& count = keptCount[static_cast<int>(o->kind)];
+  // Keeps the retired object of that kind under its slot's next handle h;
+  // false when this thread keeps enough of the kind already.
+  bool keep(Object* o, Kind kind, uint32_t h) {
+    std::atomic<uint8_t>& count = keptCount[static_cast<int>(kind)];
     const uint8_t n = count.load(std::memory_order_relaxed);
     if (n == kKeptPerKind) return false;
     o->handle.store(h, std::memory_order_relaxed);
-    kept[static_cast<int>(o->kind)][n] = o;
+    kept[static_cast<int>(kind)][n] = o;
     count.store(static_cast<uint8_t>(n + 1), std::memory_order_relaxed);
     return true;
   }
@@ -173,12 +179,22 @@ extern __thread ThreadSlots* t_slots __attribute__((tls_model("initial-exec")));
 // is full or memory runs out.
 using MakeObject = Object* (*)(Kind);
 Object* reserveShared(Kind kind, MakeObject make);
+// A kept object of that kind, or nullptr.
 template <typename T>
-T* reserve(Kind kind) {
+T* reserveKept(Kind kind) {
   ThreadSlots* mine = t_slots;
-  if (Object* o = mine != nullptr ? mine->take(kind) : nullptr) return static_cast<T*>(o);
+  return static_cast<T*>(mine != nullptr ? mine->take(kind) : nullptr);
+}
+// From the shards, for a caller that found none kept.
+template <typename T>
+T* reserveShared(Kind kind) {
   return static_cast<T*>(
       reserveShared(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
+}
+template <typename T>
+T* reserve(Kind kind) {
+  if (T* o = reserveKept<T>(kind)) return o;
+  return reserveShared<T>(kind);
 }
 inline void publish(Object* object) {
   const uint32_t h = object->handle.load(std::memory_order_relaxed);
@@ -187,11 +203,14 @@ inline void publish(Object* object) {
 // Makes the handle unreachable and returns the object to its pool: kept by
 // the thread in line, or given back to the shards out of line.
 void retireShared(Object* object);
-inline void retire(Object* object) {
-  const uint32_t h = object->handle.load(std::memory_order_relaxed);
+// The same for a caller that knows the object's kind and live handle h.
+inline void retireLive(Object* object, Kind kind, uint32_t h) {
   slotOf(h).handle.store(0, std::memory_order_release);
   ThreadSlots* mine = t_slots;
-  if (mine == nullptr || !mine->keep(object, nextHandle(h))) retireShared(object);
+  if (mine == nullptr || !mine->keep(object, kind, nextHandle(h))) retireShared(object);
+}
+inline void retire(Object* object) {
+  retireLive(object, object->kind, object->handle.load(std::memory_order_relaxed));
 }
 
 // Slots 1 to kPermanentSlots - 1 hold objects that live as long as the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "faults.h"
 #include "recorder.h"
@@ -76,26 +77,93 @@ struct Stock {
 // Made when the library is loaded and never destroyed.
 const Stock& g_stock = *new Stock;
 
-GdiObject* newGdiObject(Kind kind) {
-  auto* o = reserve<GdiObject>(kind);
-  if (o == nullptr) return nullptr;
+// A new pen, brush or font, described by describe(o), published; its
+// handle, or 0 when the table is full or memory runs out.  Only the
+// description of its kind is read (by kind), and describe writes that one
+// whole.  An object this thread kept is taken in line; the shards are asked
+// in an out-of-line tail, so that the usual case saves no register.
+template <typename Describe>
+inline __attribute__((always_inline)) HGDIOBJ finishGdiObject(GdiObject* o, Describe& describe) {
   revive(*o);
-  // Only the description of its kind is read (by kind), and its creator
-  // writes that one whole.
-  return o;
+  describe(*o);
+  publish(o);
+  return o->handle.load(std::memory_order_relaxed);
+}
+template <typename Describe>
+__attribute__((noinline)) HGDIOBJ newSharedGdiObject(Kind kind, Describe describe) {
+  GdiObject* o = reserveShared<GdiObject>(kind);
+  return o != nullptr ? finishGdiObject(o, describe) : 0;
+}
+template <typename Describe>
+inline __attribute__((always_inline)) HGDIOBJ newGdiObject(Kind kind, Describe describe) {
+  GdiObject* o = reserveKept<GdiObject>(kind);
+  if (o == nullptr) return newSharedGdiObject(kind, describe);
+  return finishGdiObject(o, describe);
 }
 
 constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
 
-// Writes up to c bytes of the description; the face name only up to its
-// NUL, leaving the caller's bytes after it as they were.
-int describeFont(const GdiObject& o, size_t c, uint8_t* out) {
-  const LOGFONTA& font = o.font;
-  const size_t n = std::min(c, sizeof font);
-  const size_t faceBytes = std::min<size_t>(o.faceLength + 1u, LF_FACESIZE);
-  std::memcpy(out, &font, std::min(n, kFaceOffset + faceBytes));
-  if (n == sizeof font) out[sizeof font - 1] = 0;
+// Copies n bytes, 1 to sizeof(T), of a T as two runs of a fixed size that
+// overlap, so that a short copy of any length is a few moves without a
+// call.
+template <typename T>
+void copyShort(uint8_t* out, const T& from, size_t n) {
+  static_assert(sizeof(T) <= 64, "two runs of at most 32 bytes");
+  const auto* in = reinterpret_cast<const uint8_t*>(&from);
+  const auto two = [&](auto size) {
+    std::memcpy(out, in, size);
+    std::memcpy(out + n - size, in + n - size, size);
+  };
+  if constexpr (sizeof(T) >= 32) {
+    if (n >= 32) return two(std::integral_constant<size_t, 32>());
+  }
+  if constexpr (sizeof(T) >= 16) {
+    if (n >= 16) return two(std::integral_constant<size_t, 16>());
+  }
+  if (n >= 8) return two(std::integral_constant<size_t, 8>());
+  if (n >= 4) return two(std::integral_constant<size_t, 4>());
+  out[0] = in[0];
+  if (n > 1) two(std::integral_constant<size_t, 2>());
+}
+
+// The size of a description of that kind.
+constexpr size_t descriptionSize(Kind kind) {
+  return kind == Kind::Pen     ? sizeof(LOGPEN)
+         : kind == Kind::Brush ? sizeof(LOGBRUSH)
+                               : sizeof(LOGFONTA);
+}
+
+// Writes the first n bytes (1 up to its size) of the description of a
+// kind; a font's face name only up to its NUL, leaving the caller's bytes
+// after it as they were.
+int describe(const GdiObject& o, Kind kind, size_t n, uint8_t* out) {
+  if (kind == Kind::Pen) {
+    const LOGPEN pen{o.pen.style, POINT{o.pen.width, 0}, o.pen.color};
+    copyShort(out, pen, n);
+  } else if (kind == Kind::Brush) {
+    copyShort(out, o.brush, n);
+  } else {
+    const size_t faceBytes = std::min<size_t>(o.faceLength + 1u, LF_FACESIZE);
+    copyShort(out, o.font, std::min(n, kFaceOffset + faceBytes));
+    if (n == sizeof o.font) out[sizeof o.font - 1] = 0;
+  }
   return static_cast<int>(n);
+}
+
+// The same for an object that can go: under its lock, with its handle
+// checked again, so that an object going and made anew meanwhile is not
+// described.  The caller took the lock; a busy one is waited for in the
+// out-of-line twin, so that the usual case saves no register.
+inline __attribute__((always_inline)) int describeLocked(GdiObject& o, Kind kind, uint32_t h,
+                                                         size_t n, uint8_t* out) {
+  const int written = o.handle.load(std::memory_order_relaxed) == h ? describe(o, kind, n, out) : 0;
+  o.lock.unlock();
+  return written;
+}
+__attribute__((noinline)) int describeWaiting(GdiObject& o, Kind kind, uint32_t h, size_t n,
+                                              uint8_t* out) {
+  o.lock.lock();
+  return describeLocked(o, kind, h, n, out);
 }
 
 // Tells the recordings that hold the deleted object: the first holder, and
@@ -111,7 +179,7 @@ void tellHolders(GdiObject& o, const Holder& first, bool more) {
 // The rarer end of a deletion, under the object's lock: a use holds it
 // until the open recordings that hold it are told, whether or not it has
 // to wait until nothing selects it.
-__attribute__((noinline)) void deleteInUse(GdiObject& o) {
+__attribute__((noinline)) BOOL deleteInUse(GdiObject& o) {
   const Holder first = o.firstHolder;
   o.firstHolder.recording = nullptr;  // an entry without a recording names none
   const bool more = !o.moreHolders.empty();
@@ -119,6 +187,30 @@ __attribute__((noinline)) void deleteInUse(GdiObject& o) {
   o.lock.unlock();
   tellHolders(o, first, more);
   release(o);
+  return TRUE;
+}
+
+// DeleteObject of the drawing object found by h, under its lock (given
+// back here).
+inline __attribute__((always_inline)) BOOL deleteLocked(GdiObject& o, Kind kind, uint32_t h) {
+  if (!markDeleted(o, h)) {
+    o.lock.unlock();
+    return FALSE;
+  }
+  if (o.uses != 0 || !o.moreHolders.empty() || isOpen(o.firstHolder)) return deleteInUse(o);
+  // Unused, and no open recording to tell: nothing can take a use of it
+  // any more, so it goes now.
+  o.firstHolder.recording = nullptr;
+  o.lock.unlock();
+  retireLive(&o, kind, h);
+  return TRUE;
+}
+
+// The same when the lock is busy: waited for out of line, so that the
+// usual case saves no register.
+__attribute__((noinline)) BOOL deleteWaiting(GdiObject& o, Kind kind, uint32_t h) {
+  o.lock.lock();
+  return deleteLocked(o, kind, h);
 }
 
 }  // namespace
@@ -146,12 +238,10 @@ extern "C" {
 HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
   if (faultFor(Call::CreatePen)) return 0;
   if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return 0;
-  GdiObject* o = newGdiObject(Kind::Pen);
-  if (o == nullptr) return 0;
-  o->pen = PenData{static_cast<UINT>(iStyle), cWidth, color};
-  preparePenRecord(*o);
-  publish(o);
-  return o->handle;
+  return newGdiObject(Kind::Pen, [iStyle, cWidth, color](GdiObject& o) {
+    o.pen = PenData{static_cast<UINT>(iStyle), cWidth, color};
+    preparePenRecord(o);
+  });
 }
 
 HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
@@ -161,23 +251,19 @@ HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
       plbrush->lbStyle != BS_HATCHED) {
     return 0;
   }
-  GdiObject* o = newGdiObject(Kind::Brush);
-  if (o == nullptr) return 0;
-  o->brush = *plbrush;
-  prepareBrushRecord(*o);
-  publish(o);
-  return o->handle;
+  return newGdiObject(Kind::Brush, [plbrush](GdiObject& o) {
+    o.brush = *plbrush;
+    prepareBrushRecord(o);
+  });
 }
 
 HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
   if (faultFor(Call::CreateFontIndirectA)) return 0;
   if (lplf == nullptr) return 0;
-  GdiObject* o = newGdiObject(Kind::Font);
-  if (o == nullptr) return 0;
-  o->font = *lplf;
-  prepareFontRecord(*o);
-  publish(o);
-  return o->handle;
+  return newGdiObject(Kind::Font, [lplf](GdiObject& o) {
+    o.font = *lplf;
+    prepareFontRecord(o);
+  });
 }
 
 HGDIOBJ ZepGetStockObject(int i) {
@@ -188,50 +274,26 @@ HGDIOBJ ZepGetStockObject(int i) {
 int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
   // An object deleted while still selected is described until it goes.
-  // Read under its lock, with its handle checked again, so that an object
-  // going and made anew meanwhile is not described.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
-  size_t size = sizeof(LOGFONTA);
-  if (o->kind == Kind::Pen) size = sizeof(LOGPEN);
-  if (o->kind == Kind::Brush) size = sizeof(LOGBRUSH);
+  const Kind kind = o->kind;
+  const size_t size = descriptionSize(kind);
   if (pv == nullptr) return static_cast<int>(size);
   if (c <= 0) return 0;
   auto* out = static_cast<uint8_t*>(pv);
   const size_t n = std::min(static_cast<size_t>(c), size);
-  return underLock(*o, [&] {
-    if (o->handle.load(std::memory_order_relaxed) != h) return 0;
-    if (o->kind == Kind::Pen) {
-      const LOGPEN pen{o->pen.style, POINT{o->pen.width, 0}, o->pen.color};
-      std::memcpy(out, &pen, n);
-    } else if (o->kind == Kind::Brush) {
-      std::memcpy(out, &o->brush, n);
-    } else {
-      return describeFont(*o, n, out);
-    }
-    return static_cast<int>(n);
-  });
+  if (o->permanent) return describe(*o, kind, n, out);  // never changes
+  if (!o->lock.try_lock()) return describeWaiting(*o, kind, h, n, out);
+  return describeLocked(*o, kind, h, n, out);
 }
 
 BOOL ZepDeleteObject(HGDIOBJ ho) {
   GdiObject* o = lookupGdi(ho);
   if (o == nullptr) return FALSE;
   if (o->permanent) return TRUE;
-  o->lock.lock();
-  if (!markDeleted(*o, ho)) {
-    o->lock.unlock();
-    return FALSE;
-  }
-  // Unused, and no open recording to tell: nothing can take a use of it
-  // any more, so it goes now.
-  if (o->uses == 0 && o->moreHolders.empty() && !isOpen(o->firstHolder)) {
-    o->firstHolder.recording = nullptr;
-    o->lock.unlock();
-    retire(o);
-    return TRUE;
-  }
-  deleteInUse(*o);
-  return TRUE;
+  const Kind kind = o->kind;  // read once, before the lock
+  if (!o->lock.try_lock()) return deleteWaiting(*o, kind, ho);
+  return deleteLocked(*o, kind, ho);
 }
 
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {

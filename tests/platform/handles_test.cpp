@@ -3,6 +3,8 @@
 // valid under many objects and many threads.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
@@ -154,6 +156,85 @@ TEST_F(Handles, ManyObjectsGetDistinctHandles) {
   DeleteObject(reused);
   for (int i = 1; i < kCount; ++i) DeleteObject(pens[i]);
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u);
+}
+
+// One thread creating and deleting a pen in turn, as every drawing does:
+// each new handle differs from each of the 4094 before it (a slot runs
+// through 4095 generations before one comes back), never 0 nor
+// INVALID_HANDLE_VALUE, and the old ones stay dead beside the new pen.
+TEST_F(Handles, GenerationsRunThroughBeforeOneComesBack) {
+  constexpr size_t kGenerations = 4095;
+  std::vector<HPEN> handles;
+  std::set<HPEN> recent;
+  HDC dc = CreateMetaFileA(nullptr);
+  for (size_t i = 0; i < 3 * kGenerations; ++i) {
+    const HPEN pen = CreatePen(PS_SOLID, static_cast<int>(i), 0);
+    ASSERT_NE(pen, 0u) << i;
+    ASSERT_NE(pen, INVALID_HANDLE_VALUE) << i;
+    if (i >= kGenerations) recent.erase(handles[i - kGenerations]);
+    ASSERT_TRUE(recent.insert(pen).second) << "handle " << i << " came back too soon";
+    if (i > 0) {
+      ASSERT_FALSE(DeleteObject(handles[i - 1])) << i;
+      ASSERT_EQ(SelectObject(dc, handles[i - 1]), 0u) << i;
+    }
+    LOGPEN lp;
+    ASSERT_EQ(GetObjectA(pen, sizeof lp, &lp), static_cast<int>(sizeof lp)) << i;
+    ASSERT_EQ(lp.lopnWidth.x, static_cast<LONG>(i)) << "the new pen survives the old handle";
+    handles.push_back(pen);
+    ASSERT_TRUE(DeleteObject(pen)) << i;
+  }
+  DeleteMetaFile(CloseMetaFile(dc));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u);
+}
+
+// GetObjectA at every buffer size: the first bytes of the description the
+// object was made from, the rest of the buffer left as it was.  A font's
+// face name is written up to its NUL only (all 32 bytes without one), and
+// a whole LOGFONTA ends in NUL, as the real GDI does.
+TEST_F(Handles, DescriptionsAtEveryLength) {
+  LOGFONTA arial{};
+  arial.lfHeight = -13;
+  arial.lfWeight = FW_BOLD;
+  arial.lfItalic = 1;
+  arial.lfPitchAndFamily = FF_SWISS;
+  std::memset(arial.lfFaceName, 'x', sizeof arial.lfFaceName);
+  std::memcpy(arial.lfFaceName, "Arial", 6);  // bytes after the NUL stay 'x'
+  LOGFONTA unended = arial;
+  std::memset(unended.lfFaceName, 'y', sizeof unended.lfFaceName);  // no NUL at all
+  const LOGBRUSH hatched{BS_HATCHED, RGB(9, 8, 7), 4};              // a cross hatch
+  const LOGPEN dashed{PS_DASH, POINT{3, 0}, RGB(1, 2, 3)};
+  constexpr size_t kFaceAt = offsetof(LOGFONTA, lfFaceName);
+  const struct {
+    const char* why;
+    HGDIOBJ object;
+    const void* description;
+    size_t size;
+    size_t written;  // bytes that may be written short of a whole description
+  } cases[] = {
+      {"pen", CreatePen(dashed.lopnStyle, dashed.lopnWidth.x, dashed.lopnColor), &dashed,
+       sizeof dashed, sizeof dashed},
+      {"brush", CreateBrushIndirect(&hatched), &hatched, sizeof hatched, sizeof hatched},
+      {"font, face up to its NUL", CreateFontIndirectA(&arial), &arial, sizeof arial, kFaceAt + 6},
+      {"font, face without a NUL", CreateFontIndirectA(&unended), &unended, sizeof unended,
+       sizeof unended},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_NE(c.object, 0u);
+    EXPECT_EQ(GetObjectA(c.object, 0, nullptr), static_cast<int>(c.size));
+    const auto* want = static_cast<const uint8_t*>(c.description);
+    for (size_t n = 1; n <= c.size + 4; ++n) {
+      SCOPED_TRACE(n);
+      std::vector<uint8_t> buffer(n, 0xCC);
+      const size_t filled = std::min(n, c.size);
+      ASSERT_EQ(GetObjectA(c.object, static_cast<int>(n), buffer.data()), static_cast<int>(filled));
+      std::vector<uint8_t> expected(n, 0xCC);
+      std::copy(want, want + std::min(filled, c.written), expected.begin());
+      if (c.size == sizeof(LOGFONTA) && filled == c.size) expected[c.size - 1] = 0;
+      ASSERT_EQ(buffer, expected);
+    }
+    EXPECT_TRUE(DeleteObject(c.object));
+  }
 }
 
 TEST_F(Handles, LiveCountsByKind) {
