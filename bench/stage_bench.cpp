@@ -83,8 +83,9 @@ HMETAFILE record(const Prepared& p) {
   zep::drawFrameAndBackground(recording, p.request, p.layout);
   const zep::BarBand band = zep::barBand(p.request, p.layout);
   const int32_t reduction = zep::barReduction(p.request.reduce, p.layout.widths.n);
-  const zep::BarExtent extent = zep::drawBars(recording.dc, p.encoding.elementString(), p.layout,
-                                              reduction, band, orientation);
+  const zep::BarExtent extent =
+      zep::drawBars(recording.dc, p.encoding.elementString(), p.encoding.quietZone, p.layout,
+                    reduction, band, orientation);
   if (p.request.options.bearer())
     zep::drawBearers(recording.dc, extent, p.encoding.quietZone != 0, p.layout, band, orientation);
   zep::drawText(recording, p.request, p.layout, p.encoding.interpretation(), p.encoding.quietZone,

@@ -20,8 +20,8 @@ void drawPicture(Recording& recording, const Plan& plan) {
   drawFrameAndBackground(recording, request, layout);
   const BarBand band = barBand(request, layout);
   const int32_t reduction = barReduction(request.reduce, layout.widths.n);
-  const BarExtent extent =
-      drawBars(recording.dc, encoding.elementString(), layout, reduction, band, orientation);
+  const BarExtent extent = drawBars(recording.dc, encoding.elementString(), encoding.quietZone,
+                                    layout, reduction, band, orientation);
   if (request.options.bearer())
     drawBearers(recording.dc, extent, encoding.quietZone != 0, layout, band, orientation);
   drawText(recording, request, layout, encoding.interpretation(), encoding.quietZone, orientation);
@@ -65,7 +65,7 @@ __attribute__((flatten)) int drawCodabar(BARCODEPARAMS& params, METAFILEPICT& pi
 
   // The caller's record is written only for a delivered picture, and for a
   // device that cannot show it (which still learns the picture's size).
-  METAFILEPICT filled{};
+  METAFILEPICT filled;  // every field set by closeRecording
   if (int code = closeRecording(recording, plan.layout, onDisk ? &file : nullptr, filled))
     return code;
   const int code = deliver(plan.request, params, file, filled);

@@ -12,10 +12,6 @@ void record(HDC dc, const Orientation& orientation, Point a, Point b) {
   gdi::Rectangle(dc, c.first.x, c.first.y, c.second.x, c.second.y);
 }
 
-// '1' to '4': narrow space, wide space, narrow bar, wide bar.
-unsigned elementOf(char symbol) { return static_cast<unsigned char>(symbol) - '1'; }
-bool isBar(char symbol) { return elementOf(symbol) >= 2; }
-
 // A bar and the element after it as one key: the two symbols read as one
 // 16-bit number, less that of a narrow bar and a narrow space.  Each symbol
 // is one of two neighbours, and the two bytes weigh 1 and 256 in either
@@ -54,22 +50,23 @@ struct PairStep {
   int32_t farEdge;  // the bar's other edge along, from the moved-to edge
   int32_t advance;  // from this bar to the next
 };
+// Only the entries of the four pairs of a bar and a space are set; no other
+// key is ever read.  Apart from the run's other values, which then stay in
+// registers.
+using PairSteps = PairStep[kPairKeys];
 struct BarRun {
   const unsigned char* last = nullptr;  // the last bar's symbol
   ptrdiff_t elements = 0;               // from the first bar up to the last
   int32_t at = 0;                       // where the first bar's shape is moved to
   int32_t firstAcross = 0;
   int32_t secondAcross = 0;
-  // Only the entries of the four pairs of a bar and a space are set; no
-  // other key is ever read.
-  PairStep steps[kPairKeys];
 };
 
 // The element string alternates bar and space from the first bar to the
 // last, so each step takes a bar and the space after it, by their pair's
 // key.
 template <int M>
-void drawRun(HDC dc, const BarRun& run) {
+void drawRun(HDC dc, const BarRun& run, const PairSteps& steps) {
   constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
   const auto rectangle = [&](const PairStep& step, int32_t at) {
     const int32_t other = at + step.farEdge;
@@ -80,50 +77,40 @@ void drawRun(HDC dc, const BarRun& run) {
       gdi::Rectangle(dc, run.firstAcross, first, run.secondAcross, second);
     }
   };
-  const unsigned char* last = run.last;
+  // Counted up to the pair after the last bar's, the last bar's pair being
+  // that bar and the stop character's gap.
+  const unsigned char* end = run.last + 2;
   int32_t at = run.at;
-  // Counted up to the last bar, at which the step ends.
-  for (ptrdiff_t i = -run.elements; i != 0; i += 2) {
-    const PairStep& step = run.steps[pairKey(last + i)];
+  for (ptrdiff_t i = -run.elements - 2; i != 0; i += 2) {
+    const PairStep& step = steps[pairKey(end + i)];
     const int32_t next = at + step.advance;
     rectangle(step, at);
     at = next;
   }
-  const unsigned char lastPair[2] = {*last, kNarrowSpace};
-  rectangle(run.steps[pairKey(lastPair)], at);
 }
 
 // The first and the last bar, with the first bar's left edge and the last
-// bar's nominal right edge, found from each end of the element string (W is
-// the sum of all its widths).
+// bar's nominal right edge.  The element string has q narrow spaces at each
+// end, and every character starts with a bar and ends with a narrow space:
+// the first bar is element q, at q n, and the last is the element before
+// the stop character's gap, ending (q + 1) n before W.
 struct BarSpan {
   size_t first = 0;
   size_t last = 0;
   BarExtent extent;
 };
 
-BarSpan barSpan(std::string_view elements, Widths widths, int32_t W) {
-  const auto width = [&](char symbol) {
-    return (elementOf(symbol) & 1) != 0 ? widths.w : widths.n;
-  };
-  BarSpan span;
-  size_t first = 0;
-  int32_t s = 0;
-  for (; first < elements.size() && !isBar(elements[first]); ++first) s += width(elements[first]);
-  if (first == elements.size()) return span;
-  size_t last = elements.size() - 1;
-  int32_t e = W;
-  for (; !isBar(elements[last]); --last) e -= width(elements[last]);
-  span.first = first;
-  span.last = last;
-  span.extent = {s, e};
-  return span;
+BarSpan barSpan(size_t elements, int16_t quietZone, Widths widths, int32_t W) {
+  const auto q = static_cast<size_t>(quietZone);
+  const int32_t quietWidth = quietZone * widths.n;
+  return {q, elements - q - 2, {quietWidth, W - quietWidth - widths.n}};
 }
 
-// The run of the bars in span, in the frame of orientation M.
+// The run of the bars in span, in the frame of orientation M, and the steps
+// of its pairs.
 template <int M>
 BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
-              BarBand band, const Orientation& orientation) {
+              BarBand band, const Orientation& orientation, PairSteps& steps) {
   constexpr bool kAlongX = runsAlongX(M);
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
@@ -149,7 +136,7 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
       const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
       const unsigned char pair[2] = {static_cast<unsigned char>(bar),
                                      static_cast<unsigned char>(space)};
-      run.steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
+      steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
     }
   }
   return run;
@@ -158,28 +145,29 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
 // The bars in orientation M.  Out of line, so that the loop keeps its few
 // values in registers across the calls.
 template <int M>
-__attribute__((noinline)) BarExtent drawBarsAs(HDC dc, std::string_view elements,
+__attribute__((noinline)) BarExtent drawBarsAs(HDC dc, std::string_view elements, int16_t quietZone,
                                                const Layout& layout, int32_t reduction,
                                                BarBand band, const Orientation& orientation) {
-  const BarSpan span = barSpan(elements, layout.widths, layout.W);
-  if (span.extent.s >= 0)
-    drawRun<M>(dc, barRun<M>(elements, span, layout.widths, reduction, band, orientation));
+  const BarSpan span = barSpan(elements.size(), quietZone, layout.widths, layout.W);
+  PairSteps steps;
+  const BarRun run = barRun<M>(elements, span, layout.widths, reduction, band, orientation, steps);
+  drawRun<M>(dc, run, steps);
   return span.extent;
 }
 
 }  // namespace
 
-BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
-                   BarBand band, const Orientation& orientation) {
+BarExtent drawBars(HDC dc, std::string_view elements, int16_t quietZone, const Layout& layout,
+                   int32_t reduction, BarBand band, const Orientation& orientation) {
   switch (orientation.quarterTurns()) {
     case 1:
-      return drawBarsAs<1>(dc, elements, layout, reduction, band, orientation);
+      return drawBarsAs<1>(dc, elements, quietZone, layout, reduction, band, orientation);
     case 2:
-      return drawBarsAs<2>(dc, elements, layout, reduction, band, orientation);
+      return drawBarsAs<2>(dc, elements, quietZone, layout, reduction, band, orientation);
     case 3:
-      return drawBarsAs<3>(dc, elements, layout, reduction, band, orientation);
+      return drawBarsAs<3>(dc, elements, quietZone, layout, reduction, band, orientation);
     default:
-      return drawBarsAs<0>(dc, elements, layout, reduction, band, orientation);
+      return drawBarsAs<0>(dc, elements, quietZone, layout, reduction, band, orientation);
   }
 }
 

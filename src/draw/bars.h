@@ -41,11 +41,12 @@ struct BarExtent {
 };
 
 // Records one Rectangle per bar, in element order.  elements is an element
-// string as the encoder makes it: spaces, then bar and space alternating
-// from the first bar to the last, then spaces; reduction is at most n, as
-// lReduce's range gives, so that no bar's edges cross.
-BarExtent drawBars(HDC dc, std::string_view elements, const Layout& layout, int32_t reduction,
-                   BarBand band, const Orientation& orientation);
+// string as the encoder makes it, with quietZone narrow spaces at each end:
+// characters of a bar and a space alternating, each ending with a narrow
+// space; reduction is at most n, as lReduce's range gives, so that no bar's
+// edges cross.
+BarExtent drawBars(HDC dc, std::string_view elements, int16_t quietZone, const Layout& layout,
+                   int32_t reduction, BarBand band, const Orientation& orientation);
 
 // Records the two bearer bars and, with quiet zones, the two box ends.
 void drawBearers(HDC dc, BarExtent extent, bool quietZones, const Layout& layout, BarBand band,
