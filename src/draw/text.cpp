@@ -51,10 +51,13 @@ SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
   // centre, and as S is odd the floors alternate between even and odd, so
   // the halves are rounded down and up in turn: S + 1 after a centre
   // rounded down, S - 1 after one rounded up.
-  const int32_t first = slotCentre(1, S, quietWidth);
-  const bool roundedUp =
-      first > ((int64_t{S} + 2 * int64_t{quietWidth}) >> 1);  // above S/2 + q, rounded down
-  const int32_t toSecond = (S & 1) == 0 ? S : roundedUp ? S - 1 : S + 1;
+  //
+  // The first centre is S / 2 + q, in halves S + 2 q (at most 32764 + 24 n,
+  // far within 32 bits); a half is rounded up when the floor is odd.
+  const int32_t twice = S + 2 * quietWidth;
+  const int32_t roundedUp = twice & (twice >> 1) & 1;
+  const int32_t first = (twice >> 1) + roundedUp;
+  const int32_t toSecond = (S & 1) == 0 ? S : S + 1 - 2 * roundedUp;
   return {first, {toSecond, 2 * S - toSecond}};
 }
 
@@ -94,6 +97,25 @@ __attribute__((noinline)) void drawLine(HDC dc, std::string_view text, const Tex
   if (text.size() % 2 != 0) put(0);
 }
 
+// The interpretation line at upright y0 in orientation M.  The mapping is a
+// turn and a shift: the frame point of (x, y0) is the one of (0, y0) plus x
+// steps of one unit along the turned x axis, which is one of the frame's
+// axes.
+template <int M>
+void drawLineAs(HDC dc, std::string_view text, const Orientation& orientation, int32_t y0,
+                const SlotSteps& slots) {
+  constexpr bool kAlongX = !quarterTurned(M);
+  const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
+  const Point origin = orientation.toFrameAs<M>({0, y0});
+  const int32_t u = along(orientation.toFrameAs<M>({1, y0})) - along(origin);
+  TextRun run;
+  run.at = along(origin) + u * slots.first;
+  run.steps[0] = u * slots.steps[0];
+  run.steps[1] = u * slots.steps[1];
+  run.across = kAlongX ? origin.y : origin.x;
+  drawLine<kAlongX>(dc, text, run);
+}
+
 }  // namespace
 
 void drawText(Recording& recording, const Request& request, const Layout& layout,
@@ -114,23 +136,19 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
     const int32_t S = slotWidth(layout.W, quietWidth, interpretation.size());
     const int32_t y0 = o.textAbove() ? -Yc : -(request.barHeight + Yc);
     const SlotSteps slots = slotSteps(S, quietWidth);
-    // The mapping is a turn and a shift: the frame point of (x, y0) is the
-    // one of (0, y0) plus x steps of one unit along the turned x axis,
-    // which is one of the frame's axes.
-    const Point origin = orientation.toFrame({0, y0});
-    const Point unit = orientation.toFrame({1, y0});
-    const bool alongX = unit.y == origin.y;
-    const auto along = [&](Point p) { return alongX ? p.x : p.y; };
-    const int32_t u = along(unit) - along(origin);
-    TextRun run;
-    run.at = along(origin) + u * slots.first;
-    run.steps[0] = u * slots.steps[0];
-    run.steps[1] = u * slots.steps[1];
-    run.across = alongX ? origin.y : origin.x;
-    if (alongX) {
-      drawLine<true>(dc, interpretation, run);
-    } else {
-      drawLine<false>(dc, interpretation, run);
+    switch (orientation.quarterTurns()) {
+      case 1:
+        drawLineAs<1>(dc, interpretation, orientation, y0, slots);
+        break;
+      case 2:
+        drawLineAs<2>(dc, interpretation, orientation, y0, slots);
+        break;
+      case 3:
+        drawLineAs<3>(dc, interpretation, orientation, y0, slots);
+        break;
+      default:
+        drawLineAs<0>(dc, interpretation, orientation, y0, slots);
+        break;
     }
   }
   if (!request.caption.empty()) {

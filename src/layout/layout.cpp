@@ -48,7 +48,9 @@ int32_t symbolWidth(size_t elements, size_t wide, Widths widths) {
 
 int32_t textHeight(const Request& request) {
   if (request.options.autoFont()) return request.barHeight / 6;
-  return roundQuotient(kUnitsPerHundredPoints * request.points, 100);
+  // 35.28 p never ends in exactly .5 (28 p mod 100 is never 50), so for the
+  // font size's 1 to 1000 a half added and the quotient truncated round it.
+  return (kUnitsPerHundredPoints * request.points + 50) / 100;
 }
 
 int measureSymbol(const Request& request, size_t elements, size_t wide, Widths widths,

@@ -29,8 +29,8 @@ inline int32_t roundQuotient(int32_t numerator, int32_t denominator) {
     --below;
     rest += denominator;
   }
-  const int64_t twice = 2 * int64_t{rest};  // 0 <= twice < 2 denominator
-  if (twice > denominator || (twice == denominator && (below & 1) != 0)) ++below;
+  const int32_t toNext = denominator - rest;  // rest against the half: no doubling
+  if (rest > toNext || (rest == toNext && (below & 1) != 0)) ++below;
   return below;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "../support/records.h"
@@ -200,6 +201,22 @@ TEST(Layout, TextHeightsBandsAndFrame) {
       EXPECT_EQ(m.layout.FH, turned ? m.layout.W : c.H) << "orientation " << orient;
     }
   }
+}
+
+// 35.28 points times the font size, rounded: for every font size the text
+// height lies within half a unit of the product, worked in double.
+TEST(Layout, TextHeightForEveryFontSize) {
+  zep::Request r;
+  for (int16_t points = 1; points <= 1000; ++points) {
+    r.points = points;
+    const double product = 35.28 * points;
+    const int32_t height = zep::textHeight(r);
+    ASSERT_LT(std::abs(height - product), 0.5) << points << " points";
+  }
+  r.points = 10;
+  EXPECT_EQ(zep::textHeight(r), 353);
+  r.points = 1000;
+  EXPECT_EQ(zep::textHeight(r), 35280);
 }
 
 TEST(Layout, PictureTallerThanAMetafileHolds) {
