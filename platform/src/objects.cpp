@@ -16,22 +16,36 @@ namespace {
 // Buffers above this are given back to the heap when their metafile goes.
 constexpr size_t kKeptCapacity = 1 << 20;
 
+BOOL endLargeMetafile(Metafile& m, uint32_t h);
+
+// A metafile ends, its live handle h known: its bytes emptied, a large
+// buffer given back to the heap (out of line, so that the usual case saves
+// no register).  TRUE.
+inline __attribute__((always_inline)) BOOL endMetafile(Metafile& m, uint32_t h) {
+  if (m.bytes.capacity() > kKeptCapacity) return endLargeMetafile(m, h);
+  m.bytes.clear();
+  retireLive(&m, Kind::Metafile, h);
+  return TRUE;
+}
+__attribute__((noinline)) BOOL endLargeMetafile(Metafile& m, uint32_t h) {
+  m.bytes.release();
+  return endMetafile(m, h);
+}
+
 }  // namespace
 
 void destroy(Shared& o) {
   if (o.kind == Kind::Metafile) {
-    ByteBuffer& bytes = static_cast<Metafile&>(o).bytes;
-    if (bytes.capacity() > kKeptCapacity) bytes.release();
-    bytes.clear();
-  } else {
-    // Recordings it was selected into since its deletion are not told: its
-    // next life must not find their entries.  No lock is needed: nothing
-    // holds a use any more, and a call with a stale handle finds it deleted
-    // before it reads them.
-    auto& g = static_cast<GdiObject&>(o);
-    g.firstHolder.recording = nullptr;
-    g.moreHolders.clear();
+    endMetafile(static_cast<Metafile&>(o), o.handle.load(std::memory_order_relaxed));
+    return;
   }
+  // Recordings it was selected into since its deletion are not told: its
+  // next life must not find their entries.  No lock is needed: nothing
+  // holds a use any more, and a call with a stale handle finds it deleted
+  // before it reads them.
+  auto& g = static_cast<GdiObject&>(o);
+  g.firstHolder.recording = nullptr;
+  g.moreHolders.clear();
   retire(&o);
 }
 
@@ -55,10 +69,10 @@ struct Stock {
     static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
                                                  0x404040, 0x000000, 0x000000};
     for (int i = 0; i < kStockCount; ++i) {
+      if (!isStock(i)) continue;
       Kind kind = Kind::Brush;
       if (i >= WHITE_PEN && i <= NULL_PEN) kind = Kind::Pen;
       if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) kind = Kind::Font;
-      if (i > NULL_PEN && kind != Kind::Font) continue;
       auto* o = new GdiObject(kind);
       o->permanent = true;
       if (i <= BLACK_BRUSH) o->brush = LOGBRUSH{BS_SOLID, kBrushColours[i], 0};
@@ -69,13 +83,25 @@ struct Stock {
       if (i == SYSTEM_FONT) o->font = systemFontDescription(7);
       if (i == DEVICE_DEFAULT_FONT) o->font = systemFontDescription(0);
       prepareCreateRecord(*o);
-      placePermanent(1 + static_cast<uint32_t>(i), o);
+      placePermanent(kFirstStockSlot + static_cast<uint32_t>(i), o);
       objects[i] = o;
     }
   }
 };
 // Made when the library is loaded and never destroyed.
 const Stock& g_stock = *new Stock;
+
+// The stock objects' handles by number, 0 for the numbers the layer has
+// not, known before the objects are made.
+struct StockHandles {
+  uint32_t at[kStockCount] = {};
+  constexpr StockHandles() {
+    for (int i = 0; i < kStockCount; ++i) {
+      if (isStock(i)) at[i] = handleOf(kFirstStockSlot + static_cast<uint32_t>(i), 1);
+    }
+  }
+};
+constexpr StockHandles kStockHandles;
 
 // A new pen, brush or font, described by describe(o), published; its
 // handle, or 0 when the table is full or memory runs out.  Only the
@@ -213,6 +239,21 @@ __attribute__((noinline)) BOOL deleteWaiting(GdiObject& o, Kind kind, uint32_t h
   return deleteLocked(o, kind, h);
 }
 
+// DeleteMetaFile of the metafile found by h, under its lock (given back
+// here): one not being read or played goes now, another once the last
+// ends.
+inline __attribute__((always_inline)) BOOL deleteMetafileLocked(Metafile& m, uint32_t h) {
+  const bool deleted = markDeleted(m, h);
+  const bool unused = m.uses == 0;
+  m.lock.unlock();
+  if (!deleted) return FALSE;
+  return unused ? endMetafile(m, h) : TRUE;
+}
+__attribute__((noinline)) BOOL deleteMetafileWaiting(Metafile& m, uint32_t h) {
+  m.lock.lock();
+  return deleteMetafileLocked(m, h);
+}
+
 }  // namespace
 
 int GdiObject::slotInMore(const Dc* recording, uint64_t serial) const {
@@ -267,8 +308,8 @@ HFONT ZepCreateFontIndirectA(const LOGFONTA* lplf) {
 }
 
 HGDIOBJ ZepGetStockObject(int i) {
-  GdiObject* o = stockObject(i);
-  return o != nullptr ? o->handle.load(std::memory_order_relaxed) : 0;
+  if (static_cast<unsigned>(i) >= kStockCount) return 0;
+  return kStockHandles.at[i];
 }
 
 int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
@@ -299,12 +340,8 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
   if (m == nullptr) return FALSE;
-  m->lock.lock();
-  const bool deleted = markDeleted(*m, hmf);
-  const bool unused = m->uses == 0;  // not being read or played: it goes now
-  m->lock.unlock();
-  if (deleted && unused) destroy(*m);
-  return deleted ? TRUE : FALSE;
+  if (!m->lock.try_lock()) return deleteMetafileWaiting(*m, hmf);
+  return deleteMetafileLocked(*m, hmf);
 }
 
 }  // extern "C"

@@ -147,15 +147,24 @@ inline GdiObject* lookupGdi(uint32_t h) {
 }
 
 // The stock objects, by GetStockObject number; nullptr for unknown ones.
-// Made when the library is loaded and never changed.
+// Made when the library is loaded and never changed.  Each sits in
+// permanent slot kFirstStockSlot + its number under generation 1.
 constexpr int kStockCount = DEVICE_DEFAULT_FONT + 1;
+constexpr uint32_t kFirstStockSlot = 1;
+// The numbers the layer has: the brushes and pens, and the two fonts.
+constexpr uint32_t kStockNumbers =
+    ((1u << (NULL_PEN + 1)) - 1) | 1u << SYSTEM_FONT | 1u << DEVICE_DEFAULT_FONT;
+static_assert(kFirstStockSlot + kStockCount <= kPermanentSlots, "the stock objects fit");
+constexpr bool isStock(int index) {
+  return index >= 0 && index < kStockCount && (kStockNumbers >> index & 1) != 0;
+}
 extern GdiObject* const* const g_stockObjects;
 inline GdiObject* stockObject(int index) {
   return index >= 0 && index < kStockCount ? g_stockObjects[index] : nullptr;
 }
 // The stock object's GetStockObject number, for a stock object.
 inline int stockIndex(const GdiObject& o) {
-  return static_cast<int>(indexOf(o.handle.load(std::memory_order_relaxed))) - 1;
+  return static_cast<int>(indexOf(o.handle.load(std::memory_order_relaxed)) - kFirstStockSlot);
 }
 
 struct Metafile : Shared {

@@ -75,6 +75,9 @@ TEST_F(Handles, MisuseFailsTheWindowsWay) {
       {"GetObjectA of a device", [&] { return GetObjectA(o.raster, sizeof font, &font) == 0; }},
       {"GetStockObject beyond the table", [&] { return GetStockObject(99) == 0; }},
       {"GetStockObject 9 (none)", [&] { return GetStockObject(9) == 0; }},
+      {"GetStockObject 12 (none)", [&] { return GetStockObject(12) == 0; }},
+      {"GetStockObject 15, past the last", [&] { return GetStockObject(15) == 0; }},
+      {"GetStockObject -1", [&] { return GetStockObject(-1) == 0; }},
       {"GetDeviceCaps of a metafile", [&] { return GetDeviceCaps(o.metafile, HORZRES) == 0; }},
       {"DeleteDC of a pen", [&] { return !DeleteDC(o.pen); }},
       {"SaveDC of a block", [&] { return SaveDC(o.block) == 0; }},
@@ -234,6 +237,47 @@ TEST_F(Handles, DescriptionsAtEveryLength) {
       ASSERT_EQ(buffer, expected);
     }
     EXPECT_TRUE(DeleteObject(c.object));
+  }
+}
+
+// Each stock number reaches the object Windows gives it.
+TEST_F(Handles, StockObjectsByNumber) {
+  const struct {
+    const char* why;
+    int number;
+    UINT style;  // lbStyle or lopnStyle
+    COLORREF color;
+  } brushes[] =
+      {
+          {"white brush", WHITE_BRUSH, BS_SOLID, 0xFFFFFF},
+          {"light grey brush", 1, BS_SOLID, 0xC0C0C0},
+          {"grey brush", 2, BS_SOLID, 0x808080},
+          {"dark grey brush", 3, BS_SOLID, 0x404040},
+          {"black brush", BLACK_BRUSH, BS_SOLID, 0},
+          {"null brush", NULL_BRUSH, BS_NULL, 0},
+      },
+    pens[] = {
+        {"white pen", WHITE_PEN, PS_SOLID, 0xFFFFFF},
+        {"black pen", BLACK_PEN, PS_SOLID, 0},
+        {"null pen", NULL_PEN, PS_NULL, 0},
+    };
+  for (const auto& b : brushes) {
+    SCOPED_TRACE(b.why);
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectA(GetStockObject(b.number), sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, b.style);
+    EXPECT_EQ(lb.lbColor, b.color);
+  }
+  for (const auto& p : pens) {
+    SCOPED_TRACE(p.why);
+    LOGPEN lp{};
+    ASSERT_EQ(GetObjectA(GetStockObject(p.number), sizeof lp, &lp), static_cast<int>(sizeof lp));
+    EXPECT_EQ(lp.lopnStyle, p.style);
+    EXPECT_EQ(lp.lopnColor, p.color);
+  }
+  for (const int font : {SYSTEM_FONT, DEVICE_DEFAULT_FONT}) {
+    SCOPED_TRACE(font);
+    EXPECT_EQ(GetObjectA(GetStockObject(font), 0, nullptr), static_cast<int>(sizeof(LOGFONTA)));
   }
 }
 
