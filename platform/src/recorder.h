@@ -51,7 +51,8 @@ inline void copyFixed(uint8_t* to, const uint8_t* from) {
 // Writes the create record of a kind, its prepared parameters of a size
 // known here, and META_SELECTOBJECT of its slot after it.
 template <uint16_t kFunction, size_t kBytes>
-bool writeCreateAndSelect(Dc& d, const GdiObject& o, uint32_t slot) {
+inline __attribute__((always_inline)) bool writeCreateAndSelect(Dc& d, const GdiObject& o,
+                                                                uint32_t slot) {
   uint8_t* p = d.writer.appendTwo(kFunction, kBytes / 2, kMetaSelectObject, 1);
   if (p == nullptr) return false;
   copyFixed<kBytes>(p, o.created);
