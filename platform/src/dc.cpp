@@ -423,6 +423,23 @@ inline bool takeForSelection(Dc& d, GdiObject& o, HGDIOBJ h) {
   return acquire(o, h, [&] { return d.type != DcType::Recording || recordOwnSelection(d, o); });
 }
 
+// Selects o, found by h, into the locked context; the previous object's
+// handle of that kind; 0 on failure.
+inline HGDIOBJ selectIn(Dc& d, GdiObject& o, HGDIOBJ h) {
+  if (!takeForSelection(d, o, h)) {
+    d.lock.unlock();
+    return 0;
+  }
+  return endSelection(d, swapSelection(d, &o));
+}
+
+// The whole selection, the context found through the table: for what the
+// start in line leaves (a context other than the thread's last, or busy).
+__attribute__((noinline)) HGDIOBJ selectThroughTable(HDC hdc, GdiObject* o, HGDIOBJ h) {
+  Dc* d = lockContextInTable(hdc);
+  return d != nullptr ? selectIn(*d, *o, h) : 0;
+}
+
 }  // namespace
 
 HGDIOBJ selectHeld(HDC hdc, GdiObject* o) {
@@ -458,13 +475,9 @@ HGDIOBJ ZepSelectObject(HDC hdc, HGDIOBJ h) {
   // still the undeleted object's handle.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
-  Dc* d = lockContext(hdc);
-  if (d == nullptr) return 0;
-  if (!takeForSelection(*d, *o, h)) {
-    d->lock.unlock();
-    return 0;
-  }
-  return endSelection(*d, swapSelection(*d, o));
+  Dc* d = tryLockLastContext(hdc);
+  if (d == nullptr) return selectThroughTable(hdc, o, h);
+  return selectIn(*d, *o, h);
 }
 
 BOOL ZepSetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {

@@ -105,17 +105,21 @@ inline void noteLastContext(Dc* d) { t_lastContext = d; }
 // and noted as the thread's last; nullptr when h is not one.
 Dc* lockContextInTable(HDC h);
 
-// The recording or device open under h, locked; nullptr when h is not one.
-// The thread's last context first: taken only when free, and only when it
-// is open under h (closing changes that under its lock, and reuse gives a
-// new handle).
-inline Dc* lockContext(HDC h) {
+// The recording or device open under h, locked, when it is the thread's
+// last context and free (it is open under h only while open, as closing
+// changes that under its lock and reuse gives a new handle); nullptr
+// otherwise.  Then lockContext, the same through the table when that fails,
+// nullptr when h is not an open context.
+inline Dc* tryLockLastContext(HDC h) {
   Object* o = t_lastContext;
-  if (o->lock.try_lock()) {
-    if (o->openHandle == h) return static_cast<Dc*>(o);
-    o->lock.unlock();
-  }
-  return lockContextInTable(h);
+  if (!o->lock.try_lock()) return nullptr;
+  if (o->openHandle == h) return static_cast<Dc*>(o);
+  o->lock.unlock();
+  return nullptr;
+}
+inline Dc* lockContext(HDC h) {
+  Dc* d = tryLockLastContext(h);
+  return d != nullptr ? d : lockContextInTable(h);
 }
 
 // Holds the lock of an open recording or device for the scope; empty when

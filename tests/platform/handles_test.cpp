@@ -364,6 +364,9 @@ TEST_F(Handles, EachCallReachesTheContextItsHandleNames) {
     EXPECT_TRUE(Rectangle(b, 0, 0, 2, 2));
   }
   EXPECT_EQ(SetBkMode(b, TRANSPARENT), 1);
+  // A selection into the recording that is not the thread's last.
+  EXPECT_EQ(SelectObject(a, pen), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(SelectObject(a, GetStockObject(BLACK_PEN)), pen);
   struct Case {
     const char* why;
     HDC dc;
@@ -404,6 +407,8 @@ TEST_F(Handles, EachCallReachesTheContextItsHandleNames) {
   EXPECT_EQ(inB.all(zeptest::kRectangle).size(), 6u);
   EXPECT_EQ(inA.all(zeptest::kSetBkMode).size(), 0u);
   EXPECT_EQ(inB.all(zeptest::kSetBkMode).size(), 1u);
+  EXPECT_EQ(inA.all(zeptest::kSelectObject).size(), 2u);
+  EXPECT_EQ(inB.all(zeptest::kSelectObject).size(), 0u);
   for (const auto& r : inA.all(zeptest::kRectangle)) EXPECT_EQ(r.words.at(0), 1u) << "A's own";
   DeleteObject(pen);
 }
