@@ -48,6 +48,32 @@ namespace {
 
 constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
+// LF_FACESIZE bytes from kKeptFaceBytes + LF_FACESIZE - n keep a face
+// name's first n bytes.
+constexpr uint8_t kKeptFaceBytes[2 * LF_FACESIZE] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The face name's length up to its first NUL, LF_FACESIZE without one:
+// eight bytes at a time, each word's NUL bytes marked exactly (no carry
+// crosses a byte), the first of them found by the byte order.
+size_t faceNameLength(const char* face) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  for (size_t at = 0; at < LF_FACESIZE; at += 8) {
+    uint64_t w;
+    std::memcpy(&w, face + at, sizeof w);
+    const uint64_t nul = ~(((w & kLow7) + kLow7) | w | kLow7);
+    if (nul != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return at + static_cast<size_t>(__builtin_ctzll(nul)) / 8;
+#else
+      return at + static_cast<size_t>(__builtin_clzll(nul)) / 8;
+#endif
+    }
+  }
+  return LF_FACESIZE;
+}
+
 }  // namespace
 
 void prepareFontRecord(GdiObject& o) {
@@ -64,13 +90,19 @@ void prepareFontRecord(GdiObject& o) {
   const uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
                             f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
   std::memcpy(p + 10, bytes, sizeof bytes);
-  std::memset(p + 18, 0, LF_FACESIZE);
-  const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
-  const size_t length = nul != nullptr
-                            ? static_cast<size_t>(static_cast<const char*>(nul) - f.lfFaceName)
-                            : LF_FACESIZE;
+  const size_t length = faceNameLength(f.lfFaceName);
   o.faceLength = static_cast<uint8_t>(length);
-  if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
+  // The name's bytes masked by a run of kept 0xFF then zeros, a word at a
+  // time.
+  const size_t kept = length <= kLongestRecordedFace ? length : 0;
+  const uint8_t* mask = kKeptFaceBytes + LF_FACESIZE - kept;
+  for (size_t at = 0; at < LF_FACESIZE; at += 8) {
+    uint64_t w, m;
+    std::memcpy(&w, f.lfFaceName + at, sizeof w);
+    std::memcpy(&m, mask + at, sizeof m);
+    w &= m;
+    std::memcpy(p + 18 + at, &w, sizeof w);
+  }
 }
 
 void prepareCreateRecord(GdiObject& o) {

@@ -97,20 +97,34 @@ TEST_F(Recorder, TextCountsOutsideTheRecordFail) {
 }
 
 // Face names as the real GDI under Wine records them (probed for every
-// length): up to 30 bytes kept, 31 or more, or no NUL at all, left empty.
+// length): up to 30 bytes kept, 31 or more, or no NUL at all, left empty;
+// what follows the NUL is never recorded.  The lengths around each eighth
+// byte too, as names are searched eight bytes at a time.
 TEST_F(Recorder, LongFaceNamesAreRecordedEmpty) {
   const struct {
     int length;  // bytes before the NUL; 32: no NUL
     size_t kept;
-  } cases[] = {{0, 0}, {1, 1}, {30, 30}, {31, 0}, {32, 0}};
+  } cases[] = {{0, 0},   {1, 1},   {7, 7},   {8, 8},   {9, 9},   {15, 15}, {16, 16}, {17, 17},
+               {23, 23}, {24, 24}, {25, 25}, {29, 29}, {30, 30}, {31, 0},  {32, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     LOGFONTA lf;
     std::memset(&lf, 0, sizeof lf);
+    std::memset(lf.lfFaceName, '#', sizeof lf.lfFaceName);
     for (int i = 0; i < c.length; ++i) lf.lfFaceName[i] = static_cast<char>('A' + i % 26);
+    if (c.length < 32) lf.lfFaceName[c.length] = '\0';
     HDC dc = CreateMetaFileA(nullptr);
     HFONT font = CreateFontIndirectA(&lf);
     SelectObject(dc, font);
+    // Described up to its NUL, the caller's bytes after it left as they
+    // were, and a whole LOGFONTA ends in NUL.
+    LOGFONTA back;
+    std::memset(&back, 0xCC, sizeof back);
+    ASSERT_EQ(GetObjectA(font, sizeof back, &back), static_cast<int>(sizeof back));
+    std::string described(lf.lfFaceName, 32);
+    if (c.length < 31) described.replace(c.length + 1, 31 - c.length, 31 - c.length, '\xCC');
+    described[31] = '\0';
+    EXPECT_EQ(std::string(back.lfFaceName, 32), described);
     const Wmf wmf = readWmf(closeAndRead(dc));
     DeleteObject(font);
     ASSERT_EQ(wmf.all(zeptest::kCreateFont).size(), 1u);
