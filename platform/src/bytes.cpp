@@ -1,12 +1,11 @@
-// The byte buffer and the record writer.
+// The byte buffer's growth and replacement; the rest of the buffer and the
+// record writer are in line in the header.
 #include "bytes.h"
 
 #include <algorithm>
 #include <new>
 
 namespace zepgdi {
-
-// ---- ByteBuffer ---------------------------------------------------------
 
 uint8_t* ByteBuffer::growSlow(size_t n) {
   const size_t size = this->size();
@@ -45,39 +44,6 @@ void ByteBuffer::release() {
   begin_.reset();
   end_ = limit_ = nullptr;
   failed_ = false;
-}
-
-// ---- RecordWriter ---------------------------------------------------------
-
-namespace {
-constexpr uint32_t kEofWords = 3;
-}  // namespace
-
-void RecordWriter::start() {
-  buf_.clear();
-  shortSizes_ = 0;
-  longest_ = 0;
-  // Filled by finish(); without memory the buffer stays failed.
-  if (uint8_t* header = buf_.grow(kHeaderBytes)) std::memset(header, 0, kHeaderBytes);
-}
-
-uint32_t RecordWriter::maxRecord() const {
-  if (longest_ != 0) return longest_;
-  return shortSizes_ == 0 ? 0 : 63 - static_cast<uint32_t>(__builtin_clzll(shortSizes_));
-}
-
-bool RecordWriter::finish(uint16_t objects) {
-  append(0x0000, kEofWords - 3);  // META_EOF
-  if (buf_.failed() || buf_.size() / 2 > UINT32_MAX) return false;
-  uint8_t* h = buf_.data();
-  put16(h + 0, 1);             // mtType: 1, as the real GDI writes for memory and disk
-  put16(h + 2, kHeaderWords);  // mtHeaderSize in words
-  put16(h + 4, 0x0300);        // mtVersion
-  put32(h + 6, static_cast<uint32_t>(buf_.size() / 2));
-  put16(h + 10, objects);
-  put32(h + 12, maxRecord());
-  put16(h + 16, 0);  // mtNoParameters
-  return true;
 }
 
 }  // namespace zepgdi

@@ -89,7 +89,14 @@ constexpr uint16_t kHeaderWords = kHeaderBytes / 2;
 // The recorder's writer: the header in front, records after it.
 class RecordWriter {
  public:
-  void start();
+  // A new recording: the header's place, filled by finish() (without
+  // memory the buffer stays failed).
+  void start() {
+    buf_.clear();
+    shortSizes_ = 0;
+    longest_ = 0;
+    if (uint8_t* header = buf_.grow(kHeaderBytes)) std::memset(header, 0, kHeaderBytes);
+  }
   // The parameter bytes of a new record of paramWords words; nullptr when
   // memory runs out (and the recording can then no longer be finished).
   uint8_t* append(uint16_t function, uint32_t paramWords) {
@@ -112,7 +119,19 @@ class RecordWriter {
     return buf_.takeInPlace(n) ? start(record, function, paramWords) : nullptr;
   }
   // Appends META_EOF and fills the header; false when a record was lost.
-  bool finish(uint16_t objects);
+  bool finish(uint16_t objects) {
+    append(0x0000, 0);  // META_EOF, 3 words
+    if (buf_.failed() || buf_.size() / 2 > UINT32_MAX) return false;
+    uint8_t* h = buf_.data();
+    put16(h + 0, 1);             // mtType: 1, as the real GDI writes for memory and disk
+    put16(h + 2, kHeaderWords);  // mtHeaderSize in words
+    put16(h + 4, 0x0300);        // mtVersion
+    put32(h + 6, static_cast<uint32_t>(buf_.size() / 2));
+    put16(h + 10, objects);
+    put32(h + 12, maxRecord());
+    put16(h + 16, 0);  // mtNoParameters
+    return true;
+  }
   ByteBuffer& bytes() { return buf_; }
 
  private:
@@ -131,7 +150,10 @@ class RecordWriter {
     }
     return record + 6;
   }
-  uint32_t maxRecord() const;
+  uint32_t maxRecord() const {
+    if (longest_ != 0) return longest_;
+    return shortSizes_ == 0 ? 0 : 63 - static_cast<uint32_t>(__builtin_clzll(shortSizes_));
+  }
 
   ByteBuffer buf_;
   uint64_t shortSizes_ = 0;  // bit k: a record of k words was written

@@ -144,21 +144,6 @@ void startRecording(Dc& d, int fd) {
 
 }  // namespace
 
-void closeDc(Dc& d, ReleaseList& released) {
-  // The objects' holder entries of this opening lapse with its serial.  The
-  // state is left as it is: nothing reads a closed context's state, and
-  // opening sets it anew.
-  d.openHandle = Object::kNotOpen;
-  d.openRecording = Object::kNotOpen;
-  d.setOpenSerial(0);
-  released.addState(d.state);
-  for (const DcState& s : d.saved) released.addState(s);
-  d.saved.clear();
-  d.slots.clear();
-  if (d.fd >= 0) ::close(d.fd);
-  d.fd = -1;
-}
-
 void forgetInRecording(const Holder& holder, const GdiObject* object) {
   Dc& d = *holder.recording;
   SpinGuard guard(d.lock);

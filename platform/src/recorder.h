@@ -1,6 +1,8 @@
 // The recorder's object table, shared by the selection and deletion calls.
 #pragma once
 
+#include <unistd.h>
+
 #include "dc.h"
 
 namespace zepgdi {
@@ -121,6 +123,19 @@ void forgetInRecording(const Holder& holder, const GdiObject* object);
 
 // Ends a recording or device under its lock: closes it, leaves the table's
 // objects and hands its selections to the release list.
-void closeDc(Dc& d, ReleaseList& released);
+inline void closeDc(Dc& d, ReleaseList& released) {
+  // The objects' holder entries of this opening lapse with its serial.  The
+  // state is left as it is: nothing reads a closed context's state, and
+  // opening sets it anew.
+  d.openHandle = Object::kNotOpen;
+  d.openRecording = Object::kNotOpen;
+  d.setOpenSerial(0);
+  released.addState(d.state);
+  for (const DcState& s : d.saved) released.addState(s);
+  d.saved.clear();
+  d.slots.clear();
+  if (d.fd >= 0) ::close(d.fd);
+  d.fd = -1;
+}
 
 }  // namespace zepgdi
