@@ -1,5 +1,6 @@
 #include "draw/text.h"
 
+#include <array>
 #include <cstring>
 
 #include "layout/rounding.h"
@@ -10,6 +11,24 @@ namespace {
 constexpr int kSystemFontBytes = 50;  // every LOGFONT field up to 22 bytes of the face name
 constexpr LONG kTenthsPerQuarterTurn = 900;
 constexpr LONG kAutoFontWidthPerNarrow = 5;
+
+// The weight, italic, underline and strike-out fields of the font for each
+// text style (Options::textStyle), so that the four come from one look-up.
+struct FontStyle {
+  LONG weight;
+  BYTE italic;
+  BYTE underline;
+  BYTE strikeOut;
+};
+constexpr auto kFontStyles = [] {
+  std::array<FontStyle, 16> styles{};
+  for (unsigned style = 0; style < styles.size(); ++style) {
+    const Options o(style * static_cast<uint32_t>(CBF_BOLD));
+    styles[style] = {o.bold() ? FW_BOLD : FW_NORMAL, BYTE{o.italic()}, BYTE{o.underline()},
+                     BYTE{o.strikeout()}};
+  }
+  return styles;
+}();
 
 }  // namespace
 
@@ -22,10 +41,11 @@ LOGFONTA textFontDescription(HGDIOBJ systemFont, const Request& request, const L
   font.lfWidth = o.autoFont() ? kAutoFontWidthPerNarrow * layout.widths.n : 0;
   font.lfEscapement = request.orientation * kTenthsPerQuarterTurn;
   font.lfOrientation = font.lfEscapement;
-  font.lfWeight = o.bold() ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = o.italic() ? 1 : 0;
-  font.lfUnderline = o.underline() ? 1 : 0;
-  font.lfStrikeOut = o.strikeout() ? 1 : 0;
+  const FontStyle& style = kFontStyles[o.textStyle()];
+  font.lfWeight = style.weight;
+  font.lfItalic = style.italic;
+  font.lfUnderline = style.underline;
+  font.lfStrikeOut = style.strikeOut;
   font.lfCharSet = ANSI_CHARSET;
   font.lfClipPrecision = CLIP_LH_ANGLES;
   font.lfQuality = DEFAULT_QUALITY;
@@ -63,38 +83,46 @@ SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
 
 namespace {
 
-// The interpretation line in frame units: the first centre along the line,
-// the steps to the next (alternating, as slotSteps gives them) and the
-// line's place across it.
+// The interpretation line in frame units: its recording and characters, the
+// first centre along the line, the steps to the next (alternating, as
+// slotSteps gives them) and the line's place across it.
 struct TextRun {
+  HDC dc = 0;
+  std::string_view text;
   int32_t at = 0;
   int32_t steps[2] = {};
   int32_t across = 0;
 };
 
-// One TextOutA per character, two characters a turn: the first followed by
-// steps[0], the second by steps[1], then a last one alone when their number
-// is odd.  Each step is read after its call, so that it needs no register.
-// Out of line, so that the loop keeps its few values in registers across
-// the calls.
+// One TextOutA per character, four characters a turn: each followed by
+// steps[0] and steps[1] in turn, then two and one more as their number
+// leaves.  Out of line, so that the loop keeps its few values in registers
+// across the calls; what stays the same along the line is read from the
+// run after each call, which costs no more than a register and saves one.
 template <bool kAlongX>
-__attribute__((noinline)) void drawLine(HDC dc, std::string_view text, const TextRun& run) {
-  const char* character = text.data();
+__attribute__((noinline)) void drawLine(const TextRun& run) {
+  const char* character = run.text.data();
   int32_t at = run.at;
   const auto put = [&](size_t step) {
     if (kAlongX) {
-      gdi::TextOutA(dc, at, run.across, character, 1);
+      gdi::TextOutA(run.dc, at, run.across, character, 1);
     } else {
-      gdi::TextOutA(dc, run.across, at, character, 1);
+      gdi::TextOutA(run.dc, run.across, at, character, 1);
     }
     at += run.steps[step];
     ++character;
   };
-  for (size_t pairs = text.size() / 2; pairs != 0; --pairs) {
+  for (size_t fours = run.text.size() / 4; fours != 0; --fours) {
+    put(0);
+    put(1);
     put(0);
     put(1);
   }
-  if (text.size() % 2 != 0) put(0);
+  if ((run.text.size() & 2) != 0) {
+    put(0);
+    put(1);
+  }
+  if ((run.text.size() & 1) != 0) put(0);
 }
 
 // The interpretation line at upright y0 in orientation M.  The mapping is a
@@ -109,11 +137,13 @@ void drawLineAs(HDC dc, std::string_view text, const Orientation& orientation, i
   const Point origin = orientation.toFrameAs<M>({0, y0});
   const int32_t u = along(orientation.toFrameAs<M>({1, y0})) - along(origin);
   TextRun run;
+  run.dc = dc;
+  run.text = text;
   run.at = along(origin) + u * slots.first;
   run.steps[0] = u * slots.steps[0];
   run.steps[1] = u * slots.steps[1];
   run.across = kAlongX ? origin.y : origin.x;
-  drawLine<kAlongX>(dc, text, run);
+  drawLine<kAlongX>(run);
 }
 
 }  // namespace

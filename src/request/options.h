@@ -29,6 +29,15 @@ class Options {
   constexpr bool deviceSnap() const { return has(CBF_DEVICESNAP); }
   constexpr bool placeable() const { return has(CBF_PLACEABLE); }
 
+  // CBF_BOLD, CBF_ITALIC, CBF_UNDERLINE and CBF_STRIKEOUT, four neighbouring
+  // bits, as one number from 0 to 15 (bold the lowest bit).
+  constexpr unsigned textStyle() const {
+    static_assert(CBF_ITALIC == 2 * CBF_BOLD && CBF_UNDERLINE == 2 * CBF_ITALIC &&
+                      CBF_STRIKEOUT == 2 * CBF_UNDERLINE,
+                  "neighbouring style bits");
+    return (flags_ / static_cast<uint32_t>(CBF_BOLD)) & 15u;
+  }
+
  private:
   constexpr bool has(long bit) const { return (flags_ & static_cast<uint32_t>(bit)) != 0; }
 

@@ -268,6 +268,12 @@ TEST_F(TextRecording, FontDescription) {
       {CBF_UNDERLINE, 1, 353, 0, 400, 0, 1, 0, "underline alone is not italic"},
       {CBF_ITALIC, 2, 353, 0, 400, 1, 0, 0, "italic alone has no underline"},
       {CBF_ITALIC | CBF_UNDERLINE | CBF_STRIKEOUT, 0, 353, 0, 400, 1, 1, 1, "all three"},
+      {CBF_STRIKEOUT, 0, 353, 0, 400, 0, 0, 1, "strike-out alone"},
+      {CBF_BOLD | CBF_STRIKEOUT, 2, 353, 0, 700, 0, 0, 1, "bold and struck out"},
+      {CBF_BOLD | CBF_ITALIC | CBF_UNDERLINE | CBF_STRIKEOUT | CBF_AUTOFONT, 1, 423, 165, 700, 1, 1,
+       1, "every style bit"},
+      {CBF_NOTEXT | CBF_TEXTABOVE | CBF_CAPTIONBELOW | CBF_QUIETZONE | CBF_CHECKCHAR, 0, 353, 0,
+       400, 0, 0, 0, "the bits below the style bits change no style"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
