@@ -50,42 +50,52 @@ struct PairStep {
   int32_t farEdge;  // the bar's other edge along, from the moved-to edge
   int32_t advance;  // from this bar to the next
 };
-// Only the entries of the four pairs of a bar and a space are set; no other
-// key is ever read.  Apart from the run's other values, which then stay in
-// registers.
-using PairSteps = PairStep[kPairKeys];
 struct BarRun {
-  const unsigned char* last = nullptr;  // the last bar's symbol
-  ptrdiff_t elements = 0;               // from the first bar up to the last
-  int32_t at = 0;                       // where the first bar's shape is moved to
-  int32_t firstAcross = 0;
-  int32_t secondAcross = 0;
+  HDC dc;
+  const unsigned char* last;  // the last bar's symbol
+  ptrdiff_t elements;         // from the first bar up to the last
+  int32_t at;                 // where the first bar's shape is moved to
+  int32_t firstAcross;
+  int32_t secondAcross;
+  // Only the entries of the four pairs of a bar and a space are set; no
+  // other key is ever read.
+  PairStep steps[kPairKeys];
 };
 
 // The element string alternates bar and space from the first bar to the
 // last, so each step takes a bar and the space after it, by their pair's
-// key.
+// key.  Out of line, so that the loop keeps the values that change in
+// registers across the calls; what stays the same along the run is read
+// from it at each call, which costs no more than a register and leaves the
+// registers free for four bars a turn.
 template <int M>
-void drawRun(HDC dc, const BarRun& run, const PairSteps& steps) {
+__attribute__((noinline)) void drawRun(const BarRun& run) {
   constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
   const auto rectangle = [&](const PairStep& step, int32_t at) {
     const int32_t other = at + step.farEdge;
     const int32_t first = kAtFirst ? at : other, second = kAtFirst ? other : at;
     if (kAlongX) {
-      gdi::Rectangle(dc, first, run.firstAcross, second, run.secondAcross);
+      gdi::Rectangle(run.dc, first, run.firstAcross, second, run.secondAcross);
     } else {
-      gdi::Rectangle(dc, run.firstAcross, first, run.secondAcross, second);
+      gdi::Rectangle(run.dc, run.firstAcross, first, run.secondAcross, second);
     }
   };
   // Counted up to the pair after the last bar's, the last bar's pair being
   // that bar and the stop character's gap.
   const unsigned char* end = run.last + 2;
   int32_t at = run.at;
-  for (ptrdiff_t i = -run.elements - 2; i != 0; i += 2) {
-    const PairStep& step = steps[pairKey(end + i)];
-    const int32_t next = at + step.advance;
+  const auto put = [&](const unsigned char* pair) {
+    const PairStep& step = run.steps[pairKey(pair)];
     rectangle(step, at);
-    at = next;
+    at += step.advance;
+  };
+  // Every character has four bars, so the pairs come in fours: a character
+  // a turn.
+  for (ptrdiff_t i = -run.elements - 2; i != 0; i += 8) {
+    put(end + i);
+    put(end + i + 2);
+    put(end + i + 4);
+    put(end + i + 6);
   }
 }
 
@@ -106,11 +116,10 @@ BarSpan barSpan(size_t elements, int16_t quietZone, Widths widths, int32_t W) {
   return {q, elements - q - 2, {quietWidth, W - quietWidth - widths.n}};
 }
 
-// The run of the bars in span, in the frame of orientation M, and the steps
-// of its pairs.
+// The run of the bars in span, in the frame of orientation M.
 template <int M>
-BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
-              BarBand band, const Orientation& orientation, PairSteps& steps) {
+void setRun(HDC dc, std::string_view elements, const BarSpan& span, Widths widths,
+            int32_t reduction, BarBand band, const Orientation& orientation, BarRun& run) {
   constexpr bool kAlongX = runsAlongX(M);
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
@@ -119,7 +128,7 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
   // One unit along the upright x axis, as the frame sees it: +1 or -1.
   const int32_t unit = along(orientation.toFrameAs<M>({1, top})) - along(origin);
   const auto* symbols = reinterpret_cast<const unsigned char*>(elements.data());
-  BarRun run;
+  run.dc = dc;
   run.last = symbols + span.last;
   run.elements = static_cast<ptrdiff_t>(span.last - span.first);
   run.at = along(origin) + unit * span.extent.s;
@@ -136,22 +145,19 @@ BarRun barRun(std::string_view elements, const BarSpan& span, Widths widths, int
       const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
       const unsigned char pair[2] = {static_cast<unsigned char>(bar),
                                      static_cast<unsigned char>(space)};
-      steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
+      run.steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
     }
   }
-  return run;
 }
 
-// The bars in orientation M.  Out of line, so that the loop keeps its few
-// values in registers across the calls.
+// The bars in orientation M.
 template <int M>
-__attribute__((noinline)) BarExtent drawBarsAs(HDC dc, std::string_view elements, int16_t quietZone,
-                                               const Layout& layout, int32_t reduction,
-                                               BarBand band, const Orientation& orientation) {
+BarExtent drawBarsAs(HDC dc, std::string_view elements, int16_t quietZone, const Layout& layout,
+                     int32_t reduction, BarBand band, const Orientation& orientation) {
   const BarSpan span = barSpan(elements.size(), quietZone, layout.widths, layout.W);
-  PairSteps steps;
-  const BarRun run = barRun<M>(elements, span, layout.widths, reduction, band, orientation, steps);
-  drawRun<M>(dc, run, steps);
+  BarRun run;
+  setRun<M>(dc, elements, span, layout.widths, reduction, band, orientation, run);
+  drawRun<M>(run);
   return span.extent;
 }
 
