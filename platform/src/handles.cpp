@@ -193,7 +193,10 @@ class Table {
 
 // Zero-initialised before any constructor runs.
 alignas(kCacheLine) Slot g_slots[kSlots];
-__thread ThreadSlots* t_slots = nullptr;
+ThreadSlots g_noThreadSlots{ThreadSlots::None{}};
+static_assert((ThreadSlots(ThreadSlots::None{}), true),
+              "the stand-in is made before any code runs");
+__thread ThreadSlots* t_slots = &g_noThreadSlots;
 
 namespace {
 // Made when the library is loaded and never destroyed, so that no call
@@ -209,10 +212,11 @@ struct ThreadEnd {
     // Objects the thread's later exit handlers create or delete go through
     // the shards.
     t_ended = true;
-    if (t_slots == nullptr) return;
-    table().leave(t_slots);
-    delete t_slots;
-    t_slots = nullptr;
+    ThreadSlots* mine = t_slots;
+    if (mine == &g_noThreadSlots) return;
+    t_slots = &g_noThreadSlots;
+    table().leave(mine);
+    delete mine;
   }
 };
 
@@ -221,14 +225,16 @@ struct ThreadEnd {
 __attribute__((noinline)) ThreadSlots* firstThreadSlots() {
   if (t_ended) return nullptr;
   thread_local ThreadEnd end;  // registers the hand-back at thread exit
-  t_slots = new (std::nothrow) ThreadSlots;
-  if (t_slots != nullptr) table().enter(t_slots);
-  return t_slots;
+  auto* mine = new (std::nothrow) ThreadSlots;
+  if (mine == nullptr) return nullptr;
+  table().enter(mine);
+  t_slots = mine;
+  return mine;
 }
 
 ThreadSlots* Table::threadSlots() {
   ThreadSlots* mine = t_slots;
-  return mine != nullptr ? mine : firstThreadSlots();
+  return mine != &g_noThreadSlots ? mine : firstThreadSlots();
 }
 }  // namespace
 

@@ -133,7 +133,7 @@ constexpr unsigned kKeptPerKind = 4;
 
 // Aligned to cache lines, so that no two threads' state shares one.
 struct alignas(kCacheLine) ThreadSlots {
-  Object* kept[kKindCount][kKeptPerKind];
+  Object* kept[kKindCount][kKeptPerKind] = {};
   // Written by this thread only; read by ZepCountLiveObjects, so that a
   // thread's live objects of a kind are made[kind] - keptCount[kind]: taking
   // a kept object or keeping one changes the count alone.
@@ -144,13 +144,22 @@ struct alignas(kCacheLine) ThreadSlots {
   ThreadSlots* next = nullptr;  // in the table's list of threads
   ThreadSlots* previous = nullptr;
 
+  // How many of a kind it may keep: none for the stand-in of a thread
+  // without its own, so that nothing ever writes the stand-in.
+  uint8_t keepLimit = kKeptPerKind;
+
+  ThreadSlots() = default;
+  struct None {};
+  constexpr explicit ThreadSlots(None) : keepLimit(0) {}
+
   // A kept object of that kind, or nullptr.
   Object* take(Kind kind) {
     std::atomic<uint8_t>& count = keptCount[static_cast<int>(kind)];
     const uint8_t n = count.load(std::memory_order_relaxed);
     if (n == 0) return nullptr;
-    count.store(static_cast<uint8_t>(n - 1), std::memory_order_relaxed);
-    Object* o = kept[static_cast<int>(kind)][n - 1];
+    const unsigned last = n - 1u;
+    count.store(static_cast<uint8_t>(last), std::memory_order_relaxed);
+    Object* o = kept[static_cast<int>(kind)][last];
     if (o == nullptr) __builtin_unreachable();  // only objects are kept
     return o;
   }
@@ -159,7 +168,7 @@ struct alignas(kCacheLine) ThreadSlots {
   bool keep(Object* o, Kind kind, uint32_t h) {
     std::atomic<uint8_t>& count = keptCount[static_cast<int>(kind)];
     const uint8_t n = count.load(std::memory_order_relaxed);
-    if (n == kKeptPerKind) return false;
+    if (n >= keepLimit) return false;
     o->handle.store(h, std::memory_order_relaxed);
     kept[static_cast<int>(kind)][n] = o;
     count.store(static_cast<uint8_t>(n + 1), std::memory_order_relaxed);
@@ -167,9 +176,10 @@ struct alignas(kCacheLine) ThreadSlots {
   }
 };
 
-// The calling thread's ThreadSlots, nullptr until its first object goes
-// through the shards; a plain thread-local value, so that reading it is
-// one load.
+// The calling thread's ThreadSlots, the stand-in until its first object
+// goes through the shards (and again once the thread ends); a plain
+// thread-local value, never null, so that reading it is one load.
+extern ThreadSlots g_noThreadSlots;  // made before any code runs
 extern __thread ThreadSlots* t_slots __attribute__((tls_model("initial-exec")));
 
 // A new object of that kind with its handle, not yet reachable: fill it,
@@ -182,8 +192,7 @@ Object* reserveShared(Kind kind, MakeObject make);
 // A kept object of that kind, or nullptr.
 template <typename T>
 T* reserveKept(Kind kind) {
-  ThreadSlots* mine = t_slots;
-  return static_cast<T*>(mine != nullptr ? mine->take(kind) : nullptr);
+  return static_cast<T*>(t_slots->take(kind));
 }
 // From the shards, for a caller that found none kept.
 template <typename T>
@@ -196,9 +205,11 @@ T* reserve(Kind kind) {
   if (T* o = reserveKept<T>(kind)) return o;
   return reserveShared<T>(kind);
 }
-inline void publish(Object* object) {
+// Its handle, as published.
+inline uint32_t publish(Object* object) {
   const uint32_t h = object->handle.load(std::memory_order_relaxed);
   slotOf(h).handle.store(h, std::memory_order_release);
+  return h;
 }
 // Makes the handle unreachable and returns the object to its pool: kept by
 // the thread in line, or given back to the shards out of line.
@@ -206,8 +217,7 @@ void retireShared(Object* object);
 // The same for a caller that knows the object's kind and live handle h.
 inline void retireLive(Object* object, Kind kind, uint32_t h) {
   slotOf(h).handle.store(0, std::memory_order_release);
-  ThreadSlots* mine = t_slots;
-  if (mine == nullptr || !mine->keep(object, kind, nextHandle(h))) retireShared(object);
+  if (!t_slots->keep(object, kind, nextHandle(h))) retireShared(object);
 }
 inline void retire(Object* object) {
   retireLive(object, object->kind, object->handle.load(std::memory_order_relaxed));

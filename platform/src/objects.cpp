@@ -112,8 +112,7 @@ template <typename Describe>
 inline __attribute__((always_inline)) HGDIOBJ finishGdiObject(GdiObject* o, Describe& describe) {
   revive(*o);
   describe(*o);
-  publish(o);
-  return o->handle.load(std::memory_order_relaxed);
+  return publish(o);
 }
 template <typename Describe>
 __attribute__((noinline)) HGDIOBJ newSharedGdiObject(Kind kind, Describe describe) {

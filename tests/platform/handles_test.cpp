@@ -492,6 +492,22 @@ TEST_F(Handles, CountsAndStaleHandlesAcrossThreads) {
   for (HPEN pen : fresh) DeleteObject(pen);
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
 
+  // A thread that only deletes pens another made, more than it keeps for
+  // reuse: counted exactly, before and after it ends.
+  HPEN given[12];
+  for (HPEN& pen : given) pen = CreatePen(PS_SOLID, 5, 0);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens + 12);
+  std::atomic<UINT> whileAlive{0};
+  std::thread([&] {
+    for (HPEN pen : given) EXPECT_TRUE(DeleteObject(pen));
+    whileAlive = ZepCountLiveObjects(ZEP_OBJ_PEN);
+  }).join();
+  EXPECT_EQ(whileAlive.load(), pens);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+  for (HPEN& pen : given) pen = CreatePen(PS_SOLID, 6, 0);
+  for (HPEN pen : given) EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+
   // Many short threads, each deleting what it made: nothing is left.
   for (int t = 0; t < 32; ++t) {
     std::thread([] {
