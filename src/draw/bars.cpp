@@ -45,7 +45,8 @@ constexpr size_t kPairKeys = 256 + 1 + 1;
 constexpr bool runsAlongX(int m) { return !quarterTurned(m); }
 constexpr bool movedEdgeFirst(int m) { return m == 0 || m == 1; }
 
-// Left without initializers, so that a run does not clear its table.
+// Left without initializers, as is the run, so that a run does not clear
+// its table.
 struct PairStep {
   int32_t farEdge;  // the bar's other edge along, from the moved-to edge
   int32_t advance;  // from this bar to the next
