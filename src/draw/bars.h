@@ -42,9 +42,9 @@ struct BarExtent {
 
 // Records one Rectangle per bar, in element order.  elements is an element
 // string as the encoder makes it, with quietZone narrow spaces at each end:
-// characters of a bar and a space alternating, each ending with a narrow
-// space; reduction is at most n, as lReduce's range gives, so that no bar's
-// edges cross.
+// characters of eight elements, four bars each alternating with a space,
+// the last space a narrow one; reduction is at most n, as lReduce's range
+// gives, so that no bar's edges cross.
 BarExtent drawBars(HDC dc, std::string_view elements, int16_t quietZone, const Layout& layout,
                    int32_t reduction, BarBand band, const Orientation& orientation);
 

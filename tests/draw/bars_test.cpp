@@ -108,6 +108,8 @@ TEST_P(BarsAndBearers, FollowTheCornerTables) {
   const int n = 10, w = 25, h = 800, text = 353;
   const BarCase cases[] = {
       {"plain bars", "A1B", CBF_NOTEXT, 0, 0, 0, 0},
+      {"one character, its own start and stop: four bars", "A", CBF_NOTEXT, 0, 0, 0, 0},
+      {"one character between quiet zones", "B", CBF_NOTEXT | CBF_QUIETZONE, 10, 0, 10, 1},
       {"reduction 25 % of 10 is 2 (2.5 to even)", "A1B", CBF_NOTEXT, 25, 0, 0, 2},
       {"negative reduction widens to the right (-1.5 to -2)", "A:0B", CBF_NOTEXT, -15, 0, 0, -2},
       {"text above and caption above move the bars down", "A1B", CBF_TEXTABOVE, 0, 4, 0, 0},
