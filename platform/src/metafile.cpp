@@ -54,10 +54,7 @@ UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
   // Read under its lock, with the handle checked there: a deletion waits for
   // the copy, and a metafile gone and made anew meanwhile is not read.
   return underLock(*m, [&]() -> UINT {
-    if (m->deleted.load(std::memory_order_relaxed) ||
-        m->handle.load(std::memory_order_relaxed) != hMF) {
-      return 0;
-    }
+    if (!liveAs(*m, hMF)) return 0;
     const size_t size = m->bytes.size();
     if (lpData == nullptr) return static_cast<UINT>(size);
     const size_t n = std::min<size_t>(cbBuffer, size);

@@ -175,13 +175,21 @@ int describe(const GdiObject& o, Kind kind, size_t n, uint8_t* out) {
   return static_cast<int>(n);
 }
 
+// Under the object's lock: whether h is still its handle and it is
+// undeleted or still in use (a deleted object is described until it goes).
+// Deleted is read first, as liveAs does, so that one going, or gone and
+// made anew meanwhile, is never described: its fields may be rewritten.
+inline bool describable(const GdiObject& o, uint32_t h) {
+  if (o.deleted.load(std::memory_order_acquire) && o.uses == 0) return false;
+  return o.handle.load(std::memory_order_relaxed) == h;
+}
+
 // The same for an object that can go: under its lock, with its handle
-// checked again, so that an object going and made anew meanwhile is not
-// described.  The caller took the lock; a busy one is waited for in the
-// out-of-line twin, so that the usual case saves no register.
+// checked again.  The caller took the lock; a busy one is waited for in
+// the out-of-line twin, so that the usual case saves no register.
 inline __attribute__((always_inline)) int describeLocked(GdiObject& o, Kind kind, uint32_t h,
                                                          size_t n, uint8_t* out) {
-  const int written = o.handle.load(std::memory_order_relaxed) == h ? describe(o, kind, n, out) : 0;
+  const int written = describable(o, h) ? describe(o, kind, n, out) : 0;
   o.lock.unlock();
   return written;
 }

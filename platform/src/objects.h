@@ -27,6 +27,15 @@ struct Shared : Object {
   bool permanent = false;  // a stock object: never counted, never deleted
 };
 
+// Under the object's lock: whether h is still its handle and it is not
+// deleted.  Deleted is read first, with acquire: a call still holding an
+// old handle then sees the deletion, or a new life whose handle was stored
+// before it began (see revive), never the old handle in a new life.
+inline bool liveAs(const Shared& o, uint32_t h) {
+  return !o.deleted.load(std::memory_order_acquire) &&
+         o.handle.load(std::memory_order_relaxed) == h;
+}
+
 // A new use of the object found by handle h: false when h is no longer its
 // handle or it is deleted.  also() runs under the object's lock once the
 // handle is checked (stock objects have no lock to take); the use is taken
@@ -35,10 +44,7 @@ template <typename Also>
 bool acquire(Shared& o, uint32_t h, Also&& also) {
   if (o.permanent) return also();
   SpinGuard guard(o.lock);
-  if (o.deleted.load(std::memory_order_acquire) || o.handle.load(std::memory_order_relaxed) != h ||
-      !also()) {
-    return false;
-  }
+  if (!liveAs(o, h) || !also()) return false;
   ++o.uses;
   return true;
 }
@@ -75,16 +81,14 @@ inline void release(Shared& o) {
 // Under the object's lock: marks it deleted, unless h is no longer its
 // handle or it is deleted already (then false).
 inline bool markDeleted(Shared& o, uint32_t h) {
-  if (o.deleted.load(std::memory_order_relaxed) || o.handle.load(std::memory_order_relaxed) != h) {
-    return false;
-  }
+  if (!liveAs(o, h)) return false;
   o.deleted.store(true, std::memory_order_relaxed);
   return true;
 }
 // A newly reserved object starts undeleted (and unused, as it went).  No
 // lock is needed: a call still holding an old handle checks deleted, then
-// the handle, under the lock; the new handle was stored before, so it sees
-// either the deletion or a handle not its own.
+// the handle, under the lock (liveAs); the new handle was stored before,
+// so it sees either the deletion or a handle not its own.
 inline void revive(Shared& o) { o.deleted.store(false, std::memory_order_release); }
 
 struct PenData {

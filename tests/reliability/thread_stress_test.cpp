@@ -395,5 +395,45 @@ TEST(ThreadStress, DeletionRacingRecordings) {
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u) << "recordings left open";
 }
 
+// One thread makes and deletes pens in turn, each of its own width, so
+// that the same slot and object come back under new handles; another asks
+// for the description of the newest and deletes older handles meanwhile.
+// A handle that answers describes its own pen, never the next one made in
+// its place; an older handle never deletes the newest pen.  Under
+// ThreadSanitizer the race itself is checked.
+TEST(ThreadStress, StaleHandlesRacingReuse) {
+  constexpr int kPens = 20000;
+  std::atomic<uint64_t> newest{0};  // handle << 32 | width
+  std::atomic<bool> done{false};
+  int refused = 0;
+  std::thread maker([&] {
+    for (int i = 1; i <= kPens; ++i) {
+      const HPEN pen = CreatePen(PS_SOLID, i, 0);
+      newest.store(uint64_t{pen} << 32 | static_cast<uint32_t>(i));
+      for (int spin = 0; spin < i % 64; ++spin) std::this_thread::yield();
+      if (!DeleteObject(pen)) ++refused;
+    }
+    done.store(true);
+  });
+  int described = 0, foreign = 0, deletedNewest = 0;
+  HPEN older = 0;
+  while (!done.load()) {
+    const uint64_t pair = newest.load();
+    const auto pen = static_cast<HPEN>(pair >> 32);
+    LOGPEN lp{};
+    if (GetObjectA(pen, sizeof lp, &lp) == static_cast<int>(sizeof lp)) {
+      ++described;
+      if (lp.lopnWidth.x != static_cast<LONG>(pair & 0xFFFFFFFF)) ++foreign;
+    }
+    if (older != 0 && older != pen && DeleteObject(older)) ++deletedNewest;
+    older = pen;
+  }
+  maker.join();
+  EXPECT_EQ(foreign, 0) << "descriptions of another pen, of " << described;
+  EXPECT_EQ(deletedNewest, 0) << "older handles that deleted a pen";
+  EXPECT_EQ(refused, 0) << "pens their own handle could not delete";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), 0u) << "pens left alive";
+}
+
 }  // namespace
 }  // namespace zeptest
