@@ -176,9 +176,8 @@ HDC ZepCreateMetaFileA(LPCSTR pszFile) {
     SpinGuard guard(d->lock);
     startRecording(*d, fd);
   }
-  publish(d);
   noteLastContext(d);
-  return d->handle;
+  return publish(d);
 }
 
 HMETAFILE ZepCloseMetaFile(HDC hdc) {
@@ -200,8 +199,7 @@ HMETAFILE ZepCloseMetaFile(HDC hdc) {
     if (m != nullptr) {
       revive(*m);
       m->bytes.swap(bytes);  // keeps both buffers' storage for reuse
-      publish(m);
-      result = m->handle;
+      result = publish(m);
     }
     closeDc(*d, released);
   }
