@@ -106,10 +106,9 @@ inline void noteLastContext(Dc* d) { t_lastContext = d; }
 Dc* lockContextInTable(HDC h);
 
 // The recording or device open under h, locked, when it is the thread's
-// last context and free (it is open under h only while open, as closing
-// changes that under its lock and reuse gives a new handle); nullptr
-// otherwise.  Then lockContext, the same through the table when that fails,
-// nullptr when h is not an open context.
+// last context and its lock is free; nullptr otherwise.  Closing changes
+// the open handle under that lock, and reuse gives a new handle, so a
+// match is always the context h names.
 inline Dc* tryLockLastContext(HDC h) {
   Object* o = t_lastContext;
   if (!o->lock.try_lock()) return nullptr;
@@ -117,6 +116,8 @@ inline Dc* tryLockLastContext(HDC h) {
   o->lock.unlock();
   return nullptr;
 }
+// The same, through the table when the thread's last context is not it or
+// is busy; nullptr when h names no open context.
 inline Dc* lockContext(HDC h) {
   Dc* d = tryLockLastContext(h);
   return d != nullptr ? d : lockContextInTable(h);
