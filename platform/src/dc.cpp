@@ -161,13 +161,7 @@ bool isoOrAniso(const DcState& s) {
 // The recording open under h, locked, when it is the thread's last context
 // and not busy; nullptr otherwise (the whole call then finds it through the
 // table, and notes it as the last).
-Dc* tryLockRecording(HDC h) {
-  Object* o = t_lastContext;
-  if (!o->lock.try_lock()) return nullptr;
-  if (o->openRecording == h) return static_cast<Dc*>(o);
-  o->lock.unlock();
-  return nullptr;
-}
+Dc* tryLockRecording(HDC h) { return tryLockLast(h, &Object::openRecording); }
 
 // The start in line of a call that records on an idle open recording with
 // room for the record: put(d, p) writes the parameters (and sets the state

@@ -105,17 +105,20 @@ inline void noteLastContext(Dc* d) { t_lastContext = d; }
 // and noted as the thread's last; nullptr when h is not one.
 Dc* lockContextInTable(HDC h);
 
-// The recording or device open under h, locked, when it is the thread's
-// last context and its lock is free; nullptr otherwise.  Closing changes
-// the open handle under that lock, and reuse gives a new handle, so a
-// match is always the context h names.
-inline Dc* tryLockLastContext(HDC h) {
+// The thread's last context, locked, when its lock is free and it is open
+// under h as the field says (openHandle: as a recording or device;
+// openRecording: as a recording); nullptr otherwise.  Closing changes the
+// open handles under that lock, and reuse gives a new handle, so a match is
+// always the context h names.
+inline Dc* tryLockLast(HDC h, uint64_t Object::*open) {
   Object* o = t_lastContext;
   if (!o->lock.try_lock()) return nullptr;
-  if (o->openHandle == h) return static_cast<Dc*>(o);
+  if (o->*open == h) return static_cast<Dc*>(o);
   o->lock.unlock();
   return nullptr;
 }
+inline Dc* tryLockLastContext(HDC h) { return tryLockLast(h, &Object::openHandle); }
+
 // The same, through the table when the thread's last context is not it or
 // is busy; nullptr when h names no open context.
 inline Dc* lockContext(HDC h) {
