@@ -52,6 +52,21 @@ ZEPGDI_API ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o);
 ZEPGDI_API BOOL ZepRecRectangle(ZepRecording* r, int left, int top, int right, int bottom);
 ZEPGDI_API BOOL ZepRecTextOut(ZepRecording* r, int x, int y, LPCSTR lpString, int c); /* TextOutA */
 
+/* Rectangle for each of count rectangles of one band, in order, each
+   recorded and failing as its own Rectangle would: along the x axis
+   (alongY 0) rectangle i is (edges[2i], across0, edges[2i+1], across1),
+   along the y axis (any other alongY) it is (across0, edges[2i], across1,
+   edges[2i+1]).  The number recorded; 0 for a count below 1 or no edges. */
+ZEPGDI_API int ZepRecRectangleRow(ZepRecording* r, int alongY, int across0, int across1,
+                                  const int* edges, int count);
+/* TextOutA of one character at each of count places of one line, in order,
+   each recorded and failing as TextOutA(r, x, y, &text[i], 1) would: along
+   the x axis (alongY 0) character i is at (along[i], across), along the y
+   axis at (across, along[i]).  The number recorded; 0 for a count below 1,
+   no places or no text. */
+ZEPGDI_API int ZepRecCharacterRow(ZepRecording* r, int alongY, int across, const int* along,
+                                  LPCSTR text, int count);
+
 #ifdef __cplusplus
 }
 #endif

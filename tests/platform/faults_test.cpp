@@ -4,10 +4,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "platform_test.h"
 #include "support/temp_dir.h"
 #include "zepgdi_faults.h"
+#include "zepgdi_recording.h"
 
 namespace zepgditest {
 namespace {
@@ -245,6 +247,59 @@ TEST_F(Faults, PlansSeeTheDetail) {
   CloseHandle(w);
   EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0),
             INVALID_HANDLE_VALUE);
+}
+
+// A row of a private recording asks the plan once a record, as its single
+// calls do: the failing record alone is left out, the rest recorded as the
+// single calls record them.
+TEST_F(Faults, RowsFailRecordByRecord) {
+  const int edges[8] = {0, 1, 10, 11, 20, 21, 30, 31};
+  const int along[4] = {5, 15, 25, 35};
+  const struct {
+    Call call;
+    unsigned nth;
+    bool everyAfter;
+    int rectangles, characters;  // recorded
+    const char* why;
+  } rows[] = {
+      {Call::Rectangle, 3, false, 3, 4, "the third rectangle"},
+      {Call::Rectangle, 1, true, 0, 4, "every rectangle"},
+      {Call::TextOutA, 4, false, 4, 3, "the last character"},
+      {Call::TextOutA, 2, true, 4, 1, "every character from the second"},
+      {Call::TextOutA, 1, true, 4, 0, "every character: mtMaxRecord that of a rectangle"},
+  };
+  const auto record = [&](bool inRows, const FailNth& plan0) {
+    FailNth plan = plan0;
+    ScopedFaultPlan scope(plan);
+    ZepRecording* r = ZepRecOpen(nullptr);
+    int rectangles = 0, characters = 0;
+    if (inRows) {
+      rectangles = ZepRecRectangleRow(r, 0, -1, -9, edges, 4);
+      characters = ZepRecCharacterRow(r, 1, 3, along, "ABCD", 4);
+    } else {
+      for (int i = 0; i < 4; ++i)
+        rectangles += ZepRecRectangle(r, edges[2 * i], -1, edges[2 * i + 1], -9);
+      for (int i = 0; i < 4; ++i) characters += ZepRecTextOut(r, 3, along[i], "ABCD" + i, 1);
+    }
+    HMETAFILE mf = ZepRecClose(r);
+    Bytes b = metafileBytes(mf);
+    DeleteMetaFile(mf);
+    return std::make_tuple(b, rectangles, characters, plan.asked());
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const FailNth plan(row.call, row.nth, row.everyAfter);
+    const auto [rowBytes, rowRectangles, rowCharacters, rowAsked] = record(true, plan);
+    const auto [singleBytes, rectangles, characters, asked] = record(false, plan);
+    EXPECT_EQ(rowRectangles, row.rectangles);
+    EXPECT_EQ(rowCharacters, row.characters);
+    EXPECT_EQ(rectangles, row.rectangles);
+    EXPECT_EQ(characters, row.characters);
+    EXPECT_EQ(rowAsked, 4u);
+    EXPECT_EQ(asked, 4u);
+    EXPECT_EQ(rowBytes.size(), 18u + 6u + 14u * row.rectangles + 16u * row.characters);
+    EXPECT_EQ(rowBytes, singleBytes) << describe(rowBytes) << "\n" << describe(singleBytes);
+  }
 }
 
 }  // namespace

@@ -160,4 +160,19 @@ BOOL ZepRecTextOut(ZepRecording* r, int x, int y, LPCSTR lpString, int c) {
   return recordText(recordingOf(r), x, y, lpString, static_cast<uint32_t>(c));
 }
 
+int ZepRecRectangleRow(ZepRecording* r, int alongY, int across0, int across1, const int* edges,
+                       int count) {
+  if (count <= 0 || edges == nullptr) return 0;
+  const Band band{alongY != 0, across0, across1};
+  return static_cast<int>(
+      recordRectangleRow(recordingOf(r), band, edges, static_cast<uint32_t>(count)));
+}
+
+int ZepRecCharacterRow(ZepRecording* r, int alongY, int across, const int* along, LPCSTR text,
+                       int count) {
+  if (count <= 0 || along == nullptr || text == nullptr) return 0;
+  return static_cast<int>(recordCharacterRow(recordingOf(r), alongY != 0, across, along, text,
+                                             static_cast<uint32_t>(count)));
+}
+
 }  // extern "C"

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "records/numbers.h"
@@ -112,6 +113,71 @@ bool recordText(Recording& r, int x, int y, const char* text, uint32_t count) {
   if (count != 0) std::memcpy(p + 8, text, count);
   if (count % 2 != 0) p[8 + count] = 0;
   return r.writer.made();
+}
+
+namespace {
+
+constexpr uint32_t kRectangleWords = 4;
+constexpr uint32_t kCharacterWords = 5;
+// The records of a row made room for at once.
+constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / ((3 + kCharacterWords) * 2);
+
+// Writes each record put(i, p) of a row whose fault check for it passes,
+// room made for kRowRecords at a time; the number recorded.
+template <uint32_t kWords, typename Put>
+uint32_t recordRow(Recording& r, Call call, uint16_t function, uint32_t count, Put put) {
+  uint32_t recorded = 0;
+  for (uint32_t first = 0; first < count; first += kRowRecords) {
+    const uint32_t last = std::min(count, first + kRowRecords);
+    uint8_t* p = r.writer.beginRow(kWords, last - first);
+    if (p == nullptr) break;
+    for (uint32_t i = first; i != last; ++i) {
+      if (faultFor(call)) continue;
+      put(i, RecordWriter::startRecord(p, function, kWords));
+      p += (3 + kWords) * 2;
+      ++recorded;
+    }
+    r.writer.endRow(p, kWords);
+  }
+  return recorded;
+}
+
+template <bool kAlongY>
+uint32_t rectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
+  return recordRow<kRectangleWords>(r, Call::Rectangle, kMetaRectangle, count,
+                                    [&](uint32_t i, uint8_t* p) {
+                                      const int low = edges[2 * i], high = edges[2 * i + 1];
+                                      put16(p, low16(kAlongY ? high : band.across1));      // bottom
+                                      put16(p + 2, low16(kAlongY ? band.across1 : high));  // right
+                                      put16(p + 4, low16(kAlongY ? low : band.across0));   // top
+                                      put16(p + 6, low16(kAlongY ? band.across0 : low));   // left
+                                    });
+}
+
+template <bool kAlongY>
+uint32_t characterRow(Recording& r, int across, const int* along, const char* text,
+                      uint32_t count) {
+  return recordRow<kCharacterWords>(r, Call::TextOutA, kMetaExtTextOut, count,
+                                    [&](uint32_t i, uint8_t* p) {
+                                      put16(p, low16(kAlongY ? along[i] : across));      // y
+                                      put16(p + 2, low16(kAlongY ? across : along[i]));  // x
+                                      put16(p + 4, 1);
+                                      put16(p + 6, 0);
+                                      put16(p + 8, static_cast<unsigned char>(text[i]));
+                                    });
+}
+
+}  // namespace
+
+uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
+  return band.alongY ? rectangleRow<true>(r, band, edges, count)
+                     : rectangleRow<false>(r, band, edges, count);
+}
+
+uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
+                            const char* text, uint32_t count) {
+  return alongY ? characterRow<true>(r, across, along, text, count)
+                : characterRow<false>(r, across, along, text, count);
 }
 
 HMETAFILE closeRecording(Recording& r, ReleaseList& released) {

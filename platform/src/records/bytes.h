@@ -131,6 +131,25 @@ class RecordWriter {
     if (bytesOf(paramWords) > kShortBytes && !makeRoomFor(bytesOf(paramWords))) return nullptr;
     return beginShort(function, paramWords);
   }
+  // Room for up to n records of paramWords words each, at most kRowBytes
+  // in all, written one after another from the place returned (start each
+  // with startRecord), then endRow(the end of the last); nullptr when
+  // memory runs out.
+  static constexpr size_t kRowBytes = 16384;
+  uint8_t* beginRow(uint32_t paramWords, size_t n) {
+    const size_t bytes = bytesOf(paramWords) * n + kShortBytes;
+    if (static_cast<size_t>(limit_ - at_) < bytes && !makeRoomFor(bytes)) return nullptr;
+    return at_;
+  }
+  static uint8_t* startRecord(uint8_t* record, uint16_t function, uint32_t paramWords) {
+    put32(record, 3 + paramWords);
+    put16(record + 4, function);
+    return record + 6;
+  }
+  void endRow(uint8_t* end, uint32_t paramWords) {
+    if (end != at_) noteSize(3 + paramWords);
+    at_ = end;
+  }
   // Appends META_EOF and fills the header; false when a record was lost.
   bool finish(uint16_t objects);
   // The records, once finished.
@@ -139,18 +158,18 @@ class RecordWriter {
  private:
   static size_t bytesOf(uint32_t paramWords) { return (size_t{3} + paramWords) * 2; }
   uint8_t* start(uint8_t* record, uint16_t function, uint32_t paramWords) {
-    const uint32_t words = 3 + paramWords;
-    put32(record, words);
-    put16(record + 4, function);
-    // The sizes of short records are kept as bits, so that a record of a
-    // fixed size notes its size in one instruction; mtMaxRecord is the
-    // highest, or the largest long record.
+    noteSize(3 + paramWords);
+    return startRecord(record, function, paramWords);
+  }
+  // The sizes of short records are kept as bits, so that a record of a
+  // fixed size notes its size in one instruction; mtMaxRecord is the
+  // highest, or the largest long record.
+  void noteSize(uint32_t words) {
     if (words < 64) {
       shortSizes_ |= uint64_t{1} << words;
     } else if (words > longest_) {
       longest_ = words;
     }
-    return record + 6;
   }
   uint32_t maxRecord() const {
     if (longest_ != 0) return longest_;

@@ -1,0 +1,275 @@
+// The recording private to its caller (zepgdi_recording.h): the same
+// records as the handle calls, call for call, and its rows the same records
+// as their single calls.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform_test.h"
+#include "zepgdi_recording.h"
+
+namespace zepgditest {
+namespace {
+
+class PrivateRecording : public PlatformTest {};
+
+// Closes a private recording and returns its bytes, releasing the metafile.
+Bytes closePrivate(ZepRecording* r) {
+  HMETAFILE mf = ZepRecClose(r);
+  EXPECT_NE(mf, 0u) << "ZepRecClose";
+  Bytes bytes = metafileBytes(mf);
+  DeleteMetaFile(mf);
+  return bytes;
+}
+
+LOGFONTA fontNamed(const char* face, LONG height) {
+  LOGFONTA f;
+  std::memset(&f, 0, sizeof f);
+  f.lfHeight = height;
+  f.lfWeight = FW_BOLD;
+  f.lfEscapement = 900;
+  std::memcpy(f.lfFaceName, face, std::min(std::strlen(face), sizeof f.lfFaceName - 1));
+  return f;
+}
+
+// One picture through either way in: objects made, selected twice, the
+// stock objects selected back, the state set, rectangles and texts.  A
+// fixture of both, so that every call is made the same way in each.
+struct Sequence {
+  LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+  LOGBRUSH hatched{BS_HATCHED, RGB(0, 0, 255), 4 /* a cross */};
+  LOGFONTA arial = fontNamed("Arial", -120);
+  LOGFONTA longFace = fontNamed("A face name of thirty-one bytes", 40);
+  std::string text = "Codabar 123";
+};
+
+Bytes throughHandles(const Sequence& s) {
+  HDC dc = CreateMetaFileA(nullptr);
+  SetWindowExtEx(dc, 5000, -2000, nullptr);
+  SetWindowOrgEx(dc, -3, 70000, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, RGB(1, 2, 3));
+  SetTextColor(dc, RGB(4, 5, 6));
+  SetTextAlign(dc, TA_CENTER | TA_TOP);
+  HBRUSH red = CreateBrushIndirect(&s.red);
+  HBRUSH hatched = CreateBrushIndirect(&s.hatched);
+  HPEN pen = CreatePen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
+  HFONT arial = CreateFontIndirectA(&s.arial);
+  HFONT longFace = CreateFontIndirectA(&s.longFace);
+  EXPECT_EQ(SelectObject(dc, red), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(SelectObject(dc, pen), GetStockObject(BLACK_PEN));
+  Rectangle(dc, 0, 0, 5000, -2000);
+  EXPECT_EQ(SelectObject(dc, hatched), red);
+  EXPECT_EQ(SelectObject(dc, red), hatched);
+  EXPECT_EQ(SelectObject(dc, arial), GetStockObject(DEVICE_DEFAULT_FONT));
+  TextOutA(dc, 10, -20, s.text.data(), static_cast<int>(s.text.size()));
+  EXPECT_EQ(SelectObject(dc, longFace), arial);
+  TextOutA(dc, 11, -21, "x", 1);
+  TextOutA(dc, 12, -22, "", 0);
+  EXPECT_EQ(SelectObject(dc, GetStockObject(SYSTEM_FONT)), longFace);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(dc, pen);
+  const Bytes b = closeAndRead(dc);
+  for (HGDIOBJ o :
+       {HGDIOBJ(red), HGDIOBJ(hatched), HGDIOBJ(pen), HGDIOBJ(arial), HGDIOBJ(longFace)}) {
+    DeleteObject(o);
+  }
+  return b;
+}
+
+Bytes privately(const Sequence& s) {
+  ZepRecording* r = ZepRecOpen(nullptr);
+  EXPECT_NE(r, nullptr);
+  ZepRecSetWindowExt(r, 5000, -2000);
+  ZepRecSetWindowOrg(r, -3, 70000);
+  ZepRecSetBkMode(r, TRANSPARENT);
+  ZepRecSetBkColor(r, RGB(1, 2, 3));
+  ZepRecSetTextColor(r, RGB(4, 5, 6));
+  ZepRecSetTextAlign(r, TA_CENTER | TA_TOP);
+  ZepRecObject* red = ZepRecCreateBrush(r, &s.red);
+  ZepRecObject* hatched = ZepRecCreateBrush(r, &s.hatched);
+  ZepRecObject* pen = ZepRecCreatePen(r, PS_INSIDEFRAME, 3, RGB(7, 8, 9));
+  ZepRecObject* arial = ZepRecCreateFont(r, &s.arial);
+  ZepRecObject* longFace = ZepRecCreateFont(r, &s.longFace);
+  EXPECT_EQ(ZepRecSelect(r, red), ZepRecStockObject(WHITE_BRUSH));
+  EXPECT_EQ(ZepRecSelect(r, pen), ZepRecStockObject(BLACK_PEN));
+  ZepRecRectangle(r, 0, 0, 5000, -2000);
+  EXPECT_EQ(ZepRecSelect(r, hatched), red);
+  EXPECT_EQ(ZepRecSelect(r, red), hatched);
+  EXPECT_EQ(ZepRecSelect(r, arial), ZepRecStockObject(DEVICE_DEFAULT_FONT));
+  ZepRecTextOut(r, 10, -20, s.text.data(), static_cast<int>(s.text.size()));
+  EXPECT_EQ(ZepRecSelect(r, longFace), arial);
+  ZepRecTextOut(r, 11, -21, "x", 1);
+  ZepRecTextOut(r, 12, -22, "", 0);
+  EXPECT_EQ(ZepRecSelect(r, ZepRecStockObject(SYSTEM_FONT)), longFace);
+  ZepRecSelect(r, ZepRecStockObject(BLACK_PEN));
+  ZepRecSelect(r, ZepRecStockObject(BLACK_BRUSH));
+  ZepRecSelect(r, ZepRecStockObject(NULL_BRUSH));
+  ZepRecSelect(r, ZepRecStockObject(BLACK_BRUSH));
+  ZepRecSelect(r, pen);
+  return closePrivate(r);
+}
+
+TEST_F(PrivateRecording, RecordsWhatTheHandleCallsRecord) {
+  const Sequence s;
+  const Bytes expected = throughHandles(s);
+  ASSERT_FALSE(expected.empty());
+  // Twice: a recording made again starts with an empty object table.
+  for (int round = 0; round < 2; ++round) {
+    const Bytes got = privately(s);
+    EXPECT_EQ(got, expected) << "round " << round << "\nexpected:\n"
+                             << describe(expected) << "\ngot:\n"
+                             << describe(got);
+  }
+}
+
+// GetObjectA of a private recording's objects and of the stock objects
+// answers as it does by handle.
+TEST_F(PrivateRecording, DescribesItsObjectsAsByHandle) {
+  const Sequence s;
+  ZepRecording* r = ZepRecOpen(nullptr);
+  ASSERT_NE(r, nullptr);
+  HFONT arial = CreateFontIndirectA(&s.arial);
+  HBRUSH hatched = CreateBrushIndirect(&s.hatched);
+  HPEN pen = CreatePen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
+  const struct {
+    ZepRecObject* privately;
+    HGDIOBJ byHandle;
+    const char* why;
+  } rows[] = {
+      {ZepRecCreateFont(r, &s.arial), arial, "a made font"},
+      {ZepRecCreateBrush(r, &s.hatched), hatched, "a made brush"},
+      {ZepRecCreatePen(r, PS_INSIDEFRAME, 3, RGB(7, 8, 9)), pen, "a made pen"},
+      {ZepRecStockObject(SYSTEM_FONT), GetStockObject(SYSTEM_FONT), "the stock font"},
+      {ZepRecStockObject(NULL_BRUSH), GetStockObject(NULL_BRUSH), "a stock brush"},
+      {ZepRecStockObject(WHITE_PEN), GetStockObject(WHITE_PEN), "a stock pen"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    ASSERT_NE(row.privately, nullptr);
+    const int size = GetObjectA(row.byHandle, 0, nullptr);
+    EXPECT_EQ(ZepRecGetObject(row.privately, 0, nullptr), size);
+    for (int n : {1, 22, 50, size}) {
+      if (n > size) continue;
+      std::vector<uint8_t> a(static_cast<size_t>(size), 0xEE), b(a);
+      EXPECT_EQ(ZepRecGetObject(row.privately, n, a.data()), GetObjectA(row.byHandle, n, b.data()));
+      EXPECT_EQ(a, b) << n << " bytes";
+    }
+  }
+  EXPECT_EQ(ZepRecStockObject(-1), nullptr);
+  EXPECT_EQ(ZepRecStockObject(DEVICE_DEFAULT_FONT + 1), nullptr);
+  DeleteMetaFile(ZepRecClose(r));
+  DeleteObject(arial);
+  DeleteObject(hatched);
+  DeleteObject(pen);
+}
+
+// The calls refuse what their handle counterparts refuse, recording
+// nothing.
+TEST_F(PrivateRecording, RefusesWhatTheHandleCallsRefuse) {
+  ZepRecording* r = ZepRecOpen(nullptr);
+  ASSERT_NE(r, nullptr);
+  const LOGBRUSH pattern{3 /* BS_PATTERN */, 0, 0};
+  EXPECT_EQ(ZepRecCreatePen(r, PS_INSIDEFRAME + 1, 1, 0), nullptr);
+  EXPECT_EQ(ZepRecCreateBrush(r, &pattern), nullptr);
+  EXPECT_EQ(ZepRecCreateBrush(r, nullptr), nullptr);
+  EXPECT_EQ(ZepRecCreateFont(r, nullptr), nullptr);
+  EXPECT_EQ(ZepRecSelect(r, nullptr), nullptr);
+  EXPECT_EQ(ZepRecSetBkMode(r, 3), 0);
+  EXPECT_FALSE(ZepRecTextOut(r, 0, 0, nullptr, 2));
+  EXPECT_FALSE(ZepRecTextOut(r, 0, 0, "x", -1));
+  EXPECT_FALSE(ZepRecTextOut(r, 0, 0, "x", 32768));
+  const Bytes b = closePrivate(r);
+  EXPECT_EQ(b.size(), 18u + 6u) << describe(b);
+}
+
+// Edges for n rectangles: running past the 16 bits of a record, both ways.
+std::vector<int> edgesFor(int n) {
+  std::vector<int> edges;
+  for (int i = 0; i < n; ++i) {
+    edges.push_back(i * 37 - 40000);
+    edges.push_back(i * 37 - 40000 + (i % 5) + 1);
+  }
+  return edges;
+}
+
+// A row records what its single calls record, along either axis and for
+// rows longer than the room made at once.
+TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
+  const struct {
+    int alongY;
+    int count;
+    const char* why;
+  } rows[] = {
+      {0, 1, "one rectangle"},
+      {1, 1, "one, along y"},
+      {0, 48, "the bars of 12 characters"},
+      {7, 48, "any alongY but 0 is y"},
+      {0, 1023, "just within the room made at once"},
+      {1, 1024, "the room made at once"},
+      {0, 2500, "rows of room made more than twice"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::vector<int> edges = edgesFor(row.count);
+    std::string text;
+    std::vector<int> along;
+    for (int i = 0; i < row.count; ++i) {
+      text += static_cast<char>(i % 256);  // every byte, NUL and high ones included
+      along.push_back(70000 - 31 * i);
+    }
+    ZepRecording* single = ZepRecOpen(nullptr);
+    ZepRecording* inRows = ZepRecOpen(nullptr);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(inRows, nullptr);
+    ZepRecRectangle(single, 0, 0, 1, 1);  // rows after other records
+    ZepRecRectangle(inRows, 0, 0, 1, 1);
+    for (int i = 0; i < row.count; ++i) {
+      const int low = edges[2 * i], high = edges[2 * i + 1];
+      if (row.alongY != 0) {
+        ZepRecRectangle(single, -9, low, 70001, high);
+      } else {
+        ZepRecRectangle(single, low, -9, high, 70001);
+      }
+    }
+    for (int i = 0; i < row.count; ++i) {
+      if (row.alongY != 0) {
+        ZepRecTextOut(single, -5, along[i], &text[i], 1);
+      } else {
+        ZepRecTextOut(single, along[i], -5, &text[i], 1);
+      }
+    }
+    EXPECT_EQ(ZepRecRectangleRow(inRows, row.alongY, -9, 70001, edges.data(), row.count),
+              row.count);
+    EXPECT_EQ(ZepRecCharacterRow(inRows, row.alongY, -5, along.data(), text.data(), row.count),
+              row.count);
+    const Bytes expected = closePrivate(single);
+    const Bytes got = closePrivate(inRows);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first -
+                                        got.begin();
+  }
+}
+
+TEST_F(PrivateRecording, EmptyRowsRecordNothing) {
+  const int edges[2] = {1, 2};
+  ZepRecording* r = ZepRecOpen(nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(ZepRecRectangleRow(r, 0, 0, 1, edges, 0), 0);
+  EXPECT_EQ(ZepRecRectangleRow(r, 0, 0, 1, edges, -1), 0);
+  EXPECT_EQ(ZepRecRectangleRow(r, 0, 0, 1, nullptr, 1), 0);
+  EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, edges, "ab", 0), 0);
+  EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, nullptr, "ab", 1), 0);
+  EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, edges, nullptr, 1), 0);
+  const Bytes b = closePrivate(r);
+  EXPECT_EQ(b.size(), 18u + 6u) << describe(b);
+  EXPECT_EQ(dword(b, 12), 3u) << "mtMaxRecord: only META_EOF";
+}
+
+}  // namespace
+}  // namespace zepgditest
