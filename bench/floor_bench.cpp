@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "api/plan.h"
-#include "draw/bars.h"
-#include "draw/orientation.h"
+#include "draw/picture.h"
 #include "draw/recording.h"
-#include "draw/text.h"
 #include "requests.h"
 #include "zepcbr32.h"
 
@@ -90,19 +88,7 @@ size_t floorPicture(const BARCODEPARAMS& params, FloorWriter& w, std::vector<uin
   for (int& s : w.stockSlots) s = -1;
   zep::Recording recording;
   recording.dc = &w;
-  const zep::Request& request = plan.request;
-  const zep::Layout& layout = plan.layout;
-  const zep::Orientation orientation(request.orientation, layout.W, layout.H);
-  zep::drawFrameAndBackground(recording, request, layout);
-  const zep::BarBand band = zep::barBand(request, layout);
-  const int32_t reduction = zep::barReduction(request.reduce, layout.widths.n);
-  const zep::BarExtent extent =
-      zep::drawBars(&w, plan.encoding.elementString(), plan.encoding.quietZone, layout, reduction,
-                    band, orientation);
-  if (request.options.bearer())
-    zep::drawBearers(&w, extent, plan.encoding.quietZone != 0, layout, band, orientation);
-  zep::drawText(recording, request, layout, plan.encoding.interpretation(), plan.encoding.quietZone,
-                orientation);
+  zep::drawPicture(recording, plan.request, plan.encoding, plan.layout);
   zep::gdi::SelectObject(&w, recording.objects.systemFont);
   zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_PEN));
   zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_BRUSH));

@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "benchmarks.h"
-#include "draw/bars.h"
-#include "draw/orientation.h"
+#include "draw/picture.h"
 #include "draw/recording.h"
-#include "draw/text.h"
 #include "encode/encoder.h"
 #include "layout/layout.h"
 #include "output/delivery.h"
@@ -79,17 +77,7 @@ void layout(benchmark::State& state, int length) {
 HMETAFILE record(const Prepared& p) {
   zep::Recording recording;
   if (zep::openRecording(nullptr, recording) != CBE_OK) return 0;
-  const zep::Orientation orientation(p.request.orientation, p.layout.W, p.layout.H);
-  zep::drawFrameAndBackground(recording, p.request, p.layout);
-  const zep::BarBand band = zep::barBand(p.request, p.layout);
-  const int32_t reduction = zep::barReduction(p.request.reduce, p.layout.widths.n);
-  const zep::BarExtent extent =
-      zep::drawBars(recording.dc, p.encoding.elementString(), p.encoding.quietZone, p.layout,
-                    reduction, band, orientation);
-  if (p.request.options.bearer())
-    zep::drawBearers(recording.dc, extent, p.encoding.quietZone != 0, p.layout, band, orientation);
-  zep::drawText(recording, p.request, p.layout, p.encoding.interpretation(), p.encoding.quietZone,
-                orientation);
+  zep::drawPicture(recording, p.request, p.encoding, p.layout);
   METAFILEPICT picture{};
   if (zep::closeRecording(recording, p.layout, nullptr, picture) != CBE_OK) return 0;
   return picture.hMF;

@@ -1,31 +1,13 @@
 #include "api/codabar.h"
 
 #include "api/plan.h"
-#include "draw/bars.h"
-#include "draw/orientation.h"
+#include "draw/picture.h"
 #include "draw/recording.h"
-#include "draw/text.h"
 #include "output/delivery.h"
 #include "output/file.h"
 
 namespace zep {
 namespace {
-
-// Records the whole picture into an open recording.
-void drawPicture(Recording& recording, const Plan& plan) {
-  const Request& request = plan.request;
-  const Layout& layout = plan.layout;
-  const Encoding& encoding = plan.encoding;
-  const Orientation orientation(request.orientation, layout.W, layout.H);
-  drawFrameAndBackground(recording, request, layout);
-  const BarBand band = barBand(request, layout);
-  const int32_t reduction = barReduction(request.reduce, layout.widths.n);
-  const BarExtent extent = drawBars(recording.dc, encoding.elementString(), encoding.quietZone,
-                                    layout, reduction, band, orientation);
-  if (request.options.bearer())
-    drawBearers(recording.dc, extent, encoding.quietZone != 0, layout, band, orientation);
-  drawText(recording, request, layout, encoding.interpretation(), encoding.quietZone, orientation);
-}
 
 int deliver(const Request& request, const BARCODEPARAMS& params, const DiskFile& file,
             METAFILEPICT& picture) {
@@ -72,7 +54,7 @@ __attribute__((flatten)) int drawCodabar(BARCODEPARAMS& params, ZEPMETAFILEPICT&
   }
   Recording recording;
   if (int code = openRecording(onDisk ? file.shortName.data() : nullptr, recording)) return code;
-  drawPicture(recording, plan);
+  drawPicture(recording, plan.request, plan.encoding, plan.layout);
 
   // The caller's record is written only for a delivered picture, and for a
   // device that cannot show it (which still learns the picture's size).

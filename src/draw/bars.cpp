@@ -30,6 +30,9 @@ static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1,
               "each symbol one of two neighbours");
 constexpr size_t kPairKeys = 256 + 1 + 1;
 
+// Every character has four bars.
+constexpr size_t kMaxBars = 4 * kMaxMessage;
+
 // The bars from the first to the last, in frame units along the reading
 // direction.  The mapping is a turn and a shift, so a bar is its shape at
 // the upright origin moved along that direction.  No bar is narrower than
@@ -52,42 +55,34 @@ struct PairStep {
   int32_t advance;  // from this bar to the next
 };
 struct BarRun {
-  gdi::Surface dc;
   const unsigned char* last;  // the last bar's symbol
   ptrdiff_t elements;         // from the first bar up to the last
   int32_t at;                 // where the first bar's shape is moved to
-  int32_t firstAcross;
+  int32_t firstAcross;        // the edges across, the same for every bar
   int32_t secondAcross;
   // Only the entries of the four pairs of a bar and a space are set; no
   // other key is ever read.
   PairStep steps[kPairKeys];
 };
 
-// The element string alternates bar and space from the first bar to the
-// last, so each step takes a bar and the space after it, by their pair's
-// key.  Out of line, so that the loop keeps the values that change in
-// registers across the calls; what stays the same along the run is read
-// from it at each call, which costs no more than a register and leaves the
-// registers free for four bars a turn.
+// The edges along of every bar, two a bar in the order of its corners,
+// into edges; the number of bars.  The element string alternates bar and
+// space from the first bar to the last, so each step takes a bar and the
+// space after it, by their pair's key.
 template <int M>
-__attribute__((noinline)) void drawRun(const BarRun& run) {
-  constexpr bool kAlongX = runsAlongX(M), kAtFirst = movedEdgeFirst(M);
-  const auto rectangle = [&](const PairStep& step, int32_t at) {
-    const int32_t other = at + step.farEdge;
-    const int32_t first = kAtFirst ? at : other, second = kAtFirst ? other : at;
-    if (kAlongX) {
-      gdi::Rectangle(run.dc, first, run.firstAcross, second, run.secondAcross);
-    } else {
-      gdi::Rectangle(run.dc, run.firstAcross, first, run.secondAcross, second);
-    }
-  };
+size_t barEdges(const BarRun& run, int32_t* edges) {
+  constexpr bool kAtFirst = movedEdgeFirst(M);
   // Counted up to the pair after the last bar's, the last bar's pair being
   // that bar and the stop character's gap.
   const unsigned char* end = run.last + 2;
   int32_t at = run.at;
+  int32_t* out = edges;
   const auto put = [&](const unsigned char* pair) {
     const PairStep& step = run.steps[pairKey(pair)];
-    rectangle(step, at);
+    const int32_t other = at + step.farEdge;
+    out[0] = kAtFirst ? at : other;
+    out[1] = kAtFirst ? other : at;
+    out += 2;
     at += step.advance;
   };
   // Every character has four bars, so the pairs come in fours: a character
@@ -98,6 +93,7 @@ __attribute__((noinline)) void drawRun(const BarRun& run) {
     put(end + i + 4);
     put(end + i + 6);
   }
+  return static_cast<size_t>(out - edges) / 2;
 }
 
 // The first and the last bar, with the first bar's left edge and the last
@@ -119,8 +115,8 @@ BarSpan barSpan(size_t elements, int16_t quietZone, Widths widths, int32_t W) {
 
 // The run of the bars in span, in the frame of orientation M.
 template <int M>
-void setRun(gdi::Surface dc, std::string_view elements, const BarSpan& span, Widths widths,
-            int32_t reduction, BarBand band, const Orientation& orientation, BarRun& run) {
+void setRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
+            BarBand band, const Orientation& orientation, BarRun& run) {
   constexpr bool kAlongX = runsAlongX(M);
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
@@ -129,7 +125,6 @@ void setRun(gdi::Surface dc, std::string_view elements, const BarSpan& span, Wid
   // One unit along the upright x axis, as the frame sees it: +1 or -1.
   const int32_t unit = along(orientation.toFrameAs<M>({1, top})) - along(origin);
   const auto* symbols = reinterpret_cast<const unsigned char*>(elements.data());
-  run.dc = dc;
   run.last = symbols + span.last;
   run.elements = static_cast<ptrdiff_t>(span.last - span.first);
   run.at = along(origin) + unit * span.extent.s;
@@ -158,8 +153,10 @@ BarExtent drawBarsAs(gdi::Surface dc, std::string_view elements, int16_t quietZo
                      const Orientation& orientation) {
   const BarSpan span = barSpan(elements.size(), quietZone, layout.widths, layout.W);
   BarRun run;
-  setRun<M>(dc, elements, span, layout.widths, reduction, band, orientation, run);
-  drawRun<M>(run);
+  setRun<M>(elements, span, layout.widths, reduction, band, orientation, run);
+  int32_t edges[2 * kMaxBars];
+  const size_t bars = barEdges<M>(run, edges);
+  gdi::RectangleRow(dc, !runsAlongX(M), run.firstAcross, run.secondAcross, edges, bars);
   return span.extent;
 }
 

@@ -124,4 +124,40 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
 }
 #endif
 
+// Rows of records: Rectangle for each of count rectangles sharing their
+// edges across, (edges[2i], across0, edges[2i + 1], across1) along the x
+// axis or (across0, edges[2i], across1, edges[2i + 1]) along the y axis;
+// TextOutA of one character of text at each of count places of a line,
+// (along[i], across) or (across, along[i]).  Each record as its own call
+// makes it; the number recorded.
+#ifdef _WIN32
+inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
+                        size_t count) {
+  int recorded = 0;
+  for (size_t i = 0; i < count; ++i, edges += 2) {
+    recorded += alongY ? ::Rectangle(s, across0, edges[0], across1, edges[1])
+                       : ::Rectangle(s, edges[0], across0, edges[1], across1);
+  }
+  return recorded;
+}
+inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
+                        size_t count) {
+  int recorded = 0;
+  for (size_t i = 0; i < count; ++i) {
+    recorded += alongY ? ::TextOutA(s, across, along[i], text + i, 1)
+                       : ::TextOutA(s, along[i], across, text + i, 1);
+  }
+  return recorded;
+}
+#else
+inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
+                        size_t count) {
+  return ZepRecRectangleRow(s, alongY, across0, across1, edges, static_cast<int>(count));
+}
+inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
+                        size_t count) {
+  return ZepRecCharacterRow(s, alongY, across, along, text, static_cast<int>(count));
+}
+#endif
+
 }  // namespace zep::gdi

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "encode/encoder.h"
 #include "layout/rounding.h"
 
 namespace zep {
@@ -83,46 +84,16 @@ SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
 
 namespace {
 
-// The interpretation line in frame units: its recording and characters, the
-// first centre along the line, the steps to the next (alternating, as
-// slotSteps gives them) and the line's place across it.
-struct TextRun {
-  gdi::Surface dc{};
-  std::string_view text;
-  int32_t at = 0;
-  int32_t steps[2] = {};
-  int32_t across = 0;
-};
-
-// One TextOutA per character, four characters a turn: each followed by
-// steps[0] and steps[1] in turn, then two and one more as their number
-// leaves.  Out of line, so that the loop keeps its few values in registers
-// across the calls; what stays the same along the line is read from the
-// run after each call, which costs no more than a register and saves one.
-template <bool kAlongX>
-__attribute__((noinline)) void drawLine(const TextRun& run) {
-  const char* character = run.text.data();
-  int32_t at = run.at;
-  const auto put = [&](size_t step) {
-    if (kAlongX) {
-      gdi::TextOutA(run.dc, at, run.across, character, 1);
-    } else {
-      gdi::TextOutA(run.dc, run.across, at, character, 1);
-    }
-    at += run.steps[step];
-    ++character;
-  };
-  for (size_t fours = run.text.size() / 4; fours != 0; --fours) {
-    put(0);
-    put(1);
-    put(0);
-    put(1);
+// The places along the line of every character, each centre followed by
+// steps[0] and steps[1] in turn (as slotSteps gives them), into along.
+void lineCentres(int32_t first, const int32_t (&steps)[2], size_t count, int32_t* along) {
+  int32_t at = first;
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    along[i] = at;
+    along[i + 1] = at + steps[0];
+    at += steps[0] + steps[1];
   }
-  if ((run.text.size() & 2) != 0) {
-    put(0);
-    put(1);
-  }
-  if ((run.text.size() & 1) != 0) put(0);
+  if ((count & 1) != 0) along[count - 1] = at;
 }
 
 // The interpretation line at upright y0 in orientation M.  The mapping is a
@@ -136,14 +107,10 @@ void drawLineAs(gdi::Surface dc, std::string_view text, const Orientation& orien
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const Point origin = orientation.toFrameAs<M>({0, y0});
   const int32_t u = along(orientation.toFrameAs<M>({1, y0})) - along(origin);
-  TextRun run;
-  run.dc = dc;
-  run.text = text;
-  run.at = along(origin) + u * slots.first;
-  run.steps[0] = u * slots.steps[0];
-  run.steps[1] = u * slots.steps[1];
-  run.across = kAlongX ? origin.y : origin.x;
-  drawLine<kAlongX>(run);
+  const int32_t steps[2] = {u * slots.steps[0], u * slots.steps[1]};
+  int32_t centres[kMaxMessage];
+  lineCentres(along(origin) + u * slots.first, steps, text.size(), centres);
+  gdi::CharacterRow(dc, !kAlongX, kAlongX ? origin.y : origin.x, centres, text.data(), text.size());
 }
 
 }  // namespace

@@ -149,4 +149,27 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
   return TRUE;
 }
 
+inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
+                        size_t count) {
+  for (size_t i = 0; i < count; ++i, edges += 2) {
+    if (alongY) {
+      Rectangle(s, across0, edges[0], across1, edges[1]);
+    } else {
+      Rectangle(s, edges[0], across0, edges[1], across1);
+    }
+  }
+  return static_cast<int>(count);
+}
+inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
+                        size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (alongY) {
+      TextOutA(s, across, along[i], text + i, 1);
+    } else {
+      TextOutA(s, along[i], across, text + i, 1);
+    }
+  }
+  return static_cast<int>(count);
+}
+
 }  // namespace zep::gdi
