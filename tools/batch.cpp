@@ -13,13 +13,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "encoding.h"
 #include "output.h"
@@ -325,6 +328,51 @@ std::string nameKey(const std::string& path) {
   return key;
 }
 
+// What drawing a line needs, settled before any is drawn: its texts, its
+// file name and the key under which the name is claimed, or why the line
+// is refused.
+struct Settled {
+  Picture picture;
+  std::string path, folder, key;
+  std::string refusal;
+};
+
+// Lines settled by one thread in a row: settling takes a few microseconds.
+constexpr size_t kSettledRun = 64;
+
+// pattern is null for a batch drawn into one file.
+Settled settleLine(const BatchLine& line, const Options& o, const TextConverter& converter,
+                   const std::string* pattern, size_t width) {
+  Settled settled;
+  if (!line.error.empty()) {
+    settled.refusal = line.error;
+    return settled;
+  }
+  std::string why;
+  const bool hasCaption = line.hasCaption || o.hasCaption;
+  if (!toPicture(converter, o, line.message, hasCaption, line.hasCaption ? line.caption : o.caption,
+                 &settled.picture, &why)) {
+    settled.refusal = quoted(line.message) + ": " + why;
+    return settled;
+  }
+  if (pattern != nullptr) {
+    // {msg} is the message drawn, its start, stop and check digit included.
+    BatchLine drawn = line;
+    drawn.message = settled.picture.message;
+    settled.path = expandTemplate(*pattern, drawn, width);
+    settled.folder = folderOf(settled.path);
+    settled.key = nameKey(settled.path);
+  }
+  if (o.strict) {
+    const std::vector<std::string> findings =
+        guidanceFindings(makeRecord(o, settled.picture, o.format), true);
+    if (!findings.empty())
+      settled.refusal =
+          codabar::quoted(settled.picture.message) + ": refused (--strict): " + findings.front();
+  }
+  return settled;
+}
+
 }  // namespace
 
 BatchText splitBatch(const std::string& text, const BatchSyntax& syntax) {
@@ -382,10 +430,13 @@ std::string expandTemplate(const std::string& pattern, const BatchLine& line, si
   return out;
 }
 
-void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each) {
+void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each, size_t run) {
+  // Each worker takes the next run of indices: one shared counter taken
+  // for every index of a cheap step made the workers queue on it.
   std::atomic<size_t> next{0};
   const auto work = [&]() {
-    for (size_t i = next++; i < count; i = next++) each(i);
+    for (size_t from = next.fetch_add(run); from < count; from = next.fetch_add(run))
+      for (size_t i = from; i < std::min(from + run, count); ++i) each(i);
   };
   const size_t threads = jobsFor(jobs, count);
   std::vector<std::thread> workers;
@@ -395,6 +446,11 @@ void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each)
 }
 
 int runBatch(const Options& o, const TextConverter& converter) {
+  // The run's warnings look for the face (fontconfig reads its whole
+  // configuration first) while the batch is read and settled.
+  std::future<std::vector<std::string>> warnings =
+      std::async(std::launch::async | std::launch::deferred,
+                 [&o] { return o.quiet ? std::vector<std::string>() : runWarnings(o); });
   std::string text, error;
   if (!readAll(o.batch, &text, &error)) {
     std::fprintf(stderr, "codabar: %s\n", error.c_str());
@@ -406,65 +462,59 @@ int runBatch(const Options& o, const TextConverter& converter) {
       o.output.empty() ? std::string("{n}-{msg}.") + formatExtension(o.format) : o.output;
   const size_t width = std::to_string(std::max<size_t>(batch.lastLine, 1)).size();
   Reporter reporter(lines.size(), o.progress && stderrIsTerminal(), o.quiet);
-  if (!o.quiet)
-    for (const std::string& w : runWarnings(o))
-      std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
 
   // Everything that can be settled before drawing: the texts in the
-  // record's encoding, every file name claimed by one line, every folder.
+  // record's encoding and the file names, on several threads; then, in line
+  // order, every file name claimed by one line.  A sheet and a ZPL print
+  // job are one file for all the lines.
+  const bool oneFile = o.sheet() || o.format == Format::Zpl;
+  std::vector<Settled> settled(lines.size());
+  inParallel(
+      lines.size(), o.jobs,
+      [&](size_t i) {
+        settled[i] = settleLine(lines[i], o, converter, oneFile ? nullptr : &pattern, width);
+      },
+      kSettledRun);
+  if (!o.quiet)
+    for (const std::string& w : warnings.get())
+      std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
+
   struct Job {
     const BatchLine* line;
     Picture picture;
-    std::string path;
+    std::string path, folder;
   };
-  // A sheet and a ZPL print job are one file for all the lines.
-  const bool oneFile = o.sheet() || o.format == Format::Zpl;
   std::vector<Job> jobs;
-  std::map<std::string, size_t> claimed;  // name key -> the line that writes it
+  jobs.reserve(lines.size());
+  // name key (held by settled) -> the line that writes it
+  std::unordered_map<std::string_view, size_t> claimed;
+  claimed.reserve(lines.size());
   const bool sheet = o.sheet();
   std::vector<SheetLabel> labels;  // on a sheet every line takes a cell, refused or not
   const auto refuse = [&](size_t number, const std::string& why) {
     reporter.failed(number, why);
     if (sheet) labels.push_back({number, {}, true});
   };
-  for (const BatchLine& line : lines) {
-    if (!line.error.empty()) {
-      refuse(line.number, line.error);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const BatchLine& line = lines[i];
+    Settled& ready = settled[i];
+    if (!ready.refusal.empty()) {
+      refuse(line.number, ready.refusal);
       continue;
     }
-    Job job{&line, {}, {}};
-    std::string why;
-    const bool hasCaption = line.hasCaption || o.hasCaption;
-    if (!toPicture(converter, o, line.message, hasCaption,
-                   line.hasCaption ? line.caption : o.caption, &job.picture, &why)) {
-      refuse(line.number, quoted(line.message) + ": " + why);
-      continue;
-    }
-    // {msg} is the message drawn, its start, stop and check digit included.
-    BatchLine drawn = line;
-    drawn.message = job.picture.message;
-    if (!oneFile) job.path = expandTemplate(pattern, drawn, width);
-    if (o.strict) {
-      const std::vector<std::string> findings =
-          guidanceFindings(makeRecord(o, job.picture, o.format), true);
-      if (!findings.empty()) {
-        refuse(line.number,
-               codabar::quoted(job.picture.message) + ": refused (--strict): " + findings.front());
-        continue;
-      }
-    }
-    if (!job.path.empty()) {
-      const auto [first, fresh] = claimed.emplace(nameKey(job.path), line.number);
+    if (!ready.path.empty()) {
+      const auto [first, fresh] = claimed.emplace(ready.key, line.number);
       if (!fresh) {
-        refuse(line.number, quoted(line.message) + ": '" + job.path + "' is the name of line " +
+        refuse(line.number, quoted(line.message) + ": '" + ready.path + "' is the name of line " +
                                 std::to_string(first->second) +
                                 "'s picture already, which is not overwritten: tell the lines "
                                 "apart with {n} in -o");
         continue;
       }
     }
-    if (sheet) labels.push_back({line.number, job.picture, false});
-    jobs.push_back(std::move(job));
+    if (sheet) labels.push_back({line.number, ready.picture, false});
+    jobs.push_back(
+        {&line, std::move(ready.picture), std::move(ready.path), std::move(ready.folder)});
   }
   if (oneFile) {
     // The lines refused above are reported.  A sheet keeps their cells
@@ -490,7 +540,8 @@ int runBatch(const Options& o, const TextConverter& converter) {
   }
   std::map<std::string, std::string> folderErrors;  // folder -> why it cannot be made
   std::set<std::string> folders;
-  for (const Job& job : jobs) folders.insert(folderOf(job.path));
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (i == 0 || jobs[i].folder != jobs[i - 1].folder) folders.insert(jobs[i].folder);
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     std::error_code ec;
@@ -499,14 +550,14 @@ int runBatch(const Options& o, const TextConverter& converter) {
   }
   for (const auto& [folder, why] : folderErrors) {
     size_t count = 0;
-    for (const Job& job : jobs) count += folderOf(job.path) == folder ? 1 : 0;
+    for (const Job& job : jobs) count += job.folder == folder ? 1 : 0;
     reporter.error("cannot create the folder '" + folder + "': " + why + "; its " +
                    std::to_string(count) + " line" + (count > 1 ? "s are" : " is") + " not drawn");
   }
 
   inParallel(jobs.size(), o.jobs, [&](size_t i) {
     const Job& job = jobs[i];
-    if (folderErrors.count(folderOf(job.path)) != 0) {
+    if (!folderErrors.empty() && folderErrors.count(job.folder) != 0) {
       reporter.failed(job.line->number, "");
       return;
     }

@@ -5,6 +5,7 @@
 // page, in which the command line arrives (unchanged where that is 1252).
 #include "encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,15 +16,23 @@
 #else
 #include <iconv.h>
 #include <langinfo.h>
+
+#include <mutex>
 #endif
 
 namespace codabar {
 namespace {
 
-bool isCp1252(const std::string& name) {
+// An encoding's name in lower case without - and _, as names are compared.
+std::string folded(const std::string& name) {
   std::string n;
   for (char c : name)
     if (c != '-' && c != '_') n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return n;
+}
+
+bool isCp1252(const std::string& name) {
+  const std::string n = folded(name);
   return n == "cp1252" || n == "windows1252";
 }
 
@@ -40,9 +49,7 @@ bool TextConverter::open(const std::string& encoding, std::unique_ptr<TextConver
                          std::string* error) {
   std::unique_ptr<TextConverter> made(new TextConverter());
   made->name_ = encoding.empty() ? "the system's code page" : encoding;
-  std::string n;
-  for (char c : encoding)
-    if (c != '-' && c != '_') n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string n = folded(encoding);
   const bool ansi1252 = encoding.empty() && GetACP() == 1252;
   if (!isCp1252(encoding) && !ansi1252) {
     made->state_ = std::make_unique<State>();
@@ -97,6 +104,8 @@ bool TextConverter::toCp1252(const std::string& text, std::string* out, std::str
 #else
 
 struct TextConverter::State {
+  bool utf8 = false;  // ASCII text then passes unchanged, without iconv
+  std::mutex mutex;   // iconv's descriptors keep state: one conversion at a time
   iconv_t toUtf32 = reinterpret_cast<iconv_t>(-1);
   iconv_t toCp1252 = reinterpret_cast<iconv_t>(-1);
   iconv_t back = reinterpret_cast<iconv_t>(-1);  // UTF-32 to the input encoding, for messages
@@ -120,6 +129,7 @@ bool TextConverter::open(const std::string& encoding, std::unique_ptr<TextConver
   if (!isCp1252(name)) {
     made->state_ = std::make_unique<State>();
     State& s = *made->state_;
+    s.utf8 = folded(name) == "utf8";
     s.toUtf32 = iconv_open("UTF-32LE", name.c_str());
     s.toCp1252 = iconv_open("WINDOWS-1252", "UTF-32LE");
     s.back = iconv_open(name.c_str(), "UTF-32LE");
@@ -141,6 +151,14 @@ bool TextConverter::toCp1252(const std::string& text, std::string* out, std::str
     return true;
   }
   State& s = *state_;
+  // ASCII is itself in UTF-8 and in Windows-1252; a batch's messages nearly
+  // always are.
+  if (s.utf8 && std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    *out = text;
+    return true;
+  }
+  const std::lock_guard<std::mutex> lock(s.mutex);
   // To UTF-32: four bytes a character at most per input byte.
   std::vector<uint32_t> wide(text.size() + 1);
   {

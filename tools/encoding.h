@@ -21,8 +21,8 @@ class TextConverter {
 
   // Converts text to Windows-1252.  On failure error names the offending
   // character and its position (from 1, in characters), e.g.
-  // "'中' (U+4E2D) at position 3 has no Windows-1252 form".  Not for use by
-  // two threads at once.
+  // "'中' (U+4E2D) at position 3 has no Windows-1252 form".  Several
+  // threads may convert at once.
   bool toCp1252(const std::string& text, std::string* out, std::string* error) const;
 
   // The name of the input encoding, for messages.

@@ -25,9 +25,12 @@ constexpr int kFree = 0, kWriting = 1, kArmed = 2;
 constexpr size_t kSlots = 1100;  // more than the 1024 workers --jobs allows
 constexpr size_t kPathBytes = 4096;
 
+// Every member initialised, so that the table is zero from the start (in
+// .bss) rather than set slot by slot when the tool starts: that touched
+// each of the table's 1,100 pages, a millisecond or two of every run.
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[kPathBytes];
+  char path[kPathBytes] = {};
 };
 
 Slot slots[kSlots];

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,44 @@ TEST(Batch, ManyLinesOnManyThreads) {
   EXPECT_EQ(listFolder(dir.path() / "out"), expected);
 }
 
+// Lines are made ready on several threads, but refused and claimed in line
+// order: the first good line of a name writes it, the refusals of texts and
+// names come in the order of their lines, and captions converted by iconv
+// (Ü) and passed as ASCII both arrive whole.
+TEST(Batch, LinesMadeReadyOnManyThreadsKeepTheirOrder) {
+  constexpr int kLines = 1200, kNames = 400;
+  std::string list;
+  std::map<std::string, int> firstOfName;  // file -> the line that writes it
+  std::vector<int> refused;
+  for (int n = 1; n <= kLines; ++n) {
+    const bool bad = n % 97 == 0;  // a caption with no Windows-1252 form: U+4E2D
+    const std::string message = "A" + std::to_string(n % kNames) + "B";
+    list += message + "\t<" + std::to_string(n) + ">" +
+            (bad          ? "\xE4\xB8\xAD"
+             : n % 2 == 1 ? "\xC3\x9C"
+                          : "") +
+            "\n";
+    if (bad || !firstOfName.emplace(message + ".wmf", n).second) refused.push_back(n);
+  }
+  TempDir dir;
+  writeText(dir.file("list.txt"), list);
+  const ToolRun run =
+      runTool({"--batch", "list.txt", "-o", "out/{msg}.wmf", "-j", "8"}, dir.path().string());
+  EXPECT_EQ(run.status, 1);
+  std::vector<int> reported;
+  for (size_t at = run.err.find("codabar: line "); at != std::string::npos;
+       at = run.err.find("codabar: line ", at + 1))
+    reported.push_back(std::atoi(run.err.c_str() + at + 14));
+  EXPECT_EQ(reported, refused) << "every refusal once, in line order";
+  std::vector<std::string> files;
+  for (const auto& [file, line] : firstOfName) {
+    files.push_back(file);
+    const std::string caption = "<" + std::to_string(line) + ">" + (line % 2 == 1 ? "\xDC" : "");
+    EXPECT_TRUE(contains(readText(dir.file("out/" + file)), caption))
+        << file << " is line " << line << "'s";
+  }
+  EXPECT_EQ(listFolder(dir.path() / "out"), files);
+}
 // On a terminal the batch draws a progress bar and still ends in the summary.
 TEST(Batch, ProgressBarOnATerminal) {
   TempDir dir;
