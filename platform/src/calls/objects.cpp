@@ -2,8 +2,6 @@
 // descriptions and their deletion.
 #include "objects/objects.h"
 
-#include <algorithm>
-
 #include "system/faults.h"
 
 namespace zepgdi {
@@ -58,13 +56,11 @@ int ZepGetObjectA(HANDLE h, int c, LPVOID pv) {
   // An object deleted while still selected is described until it goes.
   GdiObject* o = lookupGdi(h);
   if (o == nullptr) return 0;
-  const size_t size = descriptionSize(o->kind);
-  if (pv == nullptr) return static_cast<int>(size);
+  if (pv == nullptr) return static_cast<int>(descriptionSize(o->kind));
   if (c <= 0) return 0;
-  const size_t n = std::min(static_cast<size_t>(c), size);
   SpinGuard guard = guardOf(*o);
   if (!o->permanent && !describable(*o, h)) return 0;
-  return describeInto(*o, n, static_cast<uint8_t*>(pv));
+  return describeObject(o->kind, *o, c, pv);
 }
 
 BOOL ZepDeleteObject(HGDIOBJ ho) {

@@ -6,8 +6,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "objects/objects.h"
 #include "recorder/recorder.h"
 #include "records/numbers.h"
@@ -19,16 +17,20 @@ namespace zepgdi {
 namespace {
 
 Recording& recordingOf(ZepRecording* r) { return *reinterpret_cast<Recording*>(r); }
-GdiObject* objectOf(ZepRecObject* o) { return reinterpret_cast<GdiObject*>(o); }
-const GdiObject* objectOf(const ZepRecObject* o) { return reinterpret_cast<const GdiObject*>(o); }
-ZepRecObject* handOut(GdiObject* o) { return reinterpret_cast<ZepRecObject*>(o); }
+PrivateObject* objectOf(ZepRecObject* o) { return reinterpret_cast<PrivateObject*>(o); }
+const PrivateObject* objectOf(const ZepRecObject* o) {
+  return reinterpret_cast<const PrivateObject*>(o);
+}
+ZepRecObject* handOut(PrivateObject* o) { return reinterpret_cast<ZepRecObject*>(o); }
+// A stock object is never written through what a caller is handed.
+ZepRecObject* handOut(const PrivateObject* o) { return handOut(const_cast<PrivateObject*>(o)); }
 
-// A new pen, brush or font of the recording, described by describe(o).
+// A new pen, brush or font of the recording, described by describe(d).
 template <typename Describe>
 ZepRecObject* newObject(ZepRecording* r, Kind kind, Describe describe) {
-  GdiObject* o = makePrivateObject(recordingOf(r), kind);
+  PrivateObject* o = makePrivateObject(recordingOf(r), kind);
   if (o == nullptr) return nullptr;
-  describe(*o);
+  describe(o->d);
   return handOut(o);
 }
 
@@ -104,8 +106,9 @@ UINT ZepRecSetTextAlign(ZepRecording* r, UINT align) {
 ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color) {
   if (faultFor(Call::CreatePen)) return nullptr;
   if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return nullptr;
-  return newObject(r, Kind::Pen,
-                   [=](GdiObject& o) { describePen(o, static_cast<UINT>(iStyle), cWidth, color); });
+  return newObject(r, Kind::Pen, [=](Description& d) {
+    describePen(d, static_cast<UINT>(iStyle), cWidth, color);
+  });
 }
 
 ZepRecObject* ZepRecCreateBrush(ZepRecording* r, const LOGBRUSH* plbrush) {
@@ -115,37 +118,27 @@ ZepRecObject* ZepRecCreateBrush(ZepRecording* r, const LOGBRUSH* plbrush) {
       plbrush->lbStyle != BS_HATCHED) {
     return nullptr;
   }
-  return newObject(r, Kind::Brush, [plbrush](GdiObject& o) { describeBrush(o, *plbrush); });
+  return newObject(r, Kind::Brush, [plbrush](Description& d) { describeBrush(d, *plbrush); });
 }
 
 ZepRecObject* ZepRecCreateFont(ZepRecording* r, const LOGFONTA* lplf) {
   if (faultFor(Call::CreateFontIndirectA)) return nullptr;
   if (lplf == nullptr) return nullptr;
-  return newObject(r, Kind::Font, [lplf](GdiObject& o) { describeFont(o, *lplf); });
+  return newObject(r, Kind::Font, [lplf](Description& d) { describeFont(d, *lplf); });
 }
 
-ZepRecObject* ZepRecStockObject(int i) { return handOut(stockObject(i)); }
+ZepRecObject* ZepRecStockObject(int i) { return handOut(privateStockObject(i)); }
 
 int ZepRecGetObject(const ZepRecObject* o, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
   if (o == nullptr) return 0;
-  const GdiObject& object = *objectOf(o);
-  const size_t size = descriptionSize(object.kind);
-  if (pv == nullptr) return static_cast<int>(size);
-  if (c <= 0) return 0;
-  return describeInto(object, std::min(static_cast<size_t>(c), size), static_cast<uint8_t*>(pv));
+  return describeObject(objectOf(o)->kind, objectOf(o)->d, c, pv);
 }
 
 ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o) {
   if (faultFor(Call::SelectObject)) return nullptr;
   if (o == nullptr) return nullptr;
-  Recording& rec = recordingOf(r);
-  GdiObject* object = objectOf(o);
-  if (!recordSelection(rec, *object)) return nullptr;
-  GdiObject*& selected = rec.state.selectionFor(object->kind);
-  GdiObject* previous = selected;
-  selected = object;
-  return handOut(previous);
+  return handOut(selectPrivate(recordingOf(r), *objectOf(o)));
 }
 
 BOOL ZepRecRectangle(ZepRecording* r, int left, int top, int right, int bottom) {

@@ -47,26 +47,33 @@ constexpr bool isStock(int index) {
          index == DEVICE_DEFAULT_FONT;
 }
 
+Kind stockKind(int i) {
+  if (i >= WHITE_PEN && i <= NULL_PEN) return Kind::Pen;
+  if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) return Kind::Font;
+  return Kind::Brush;
+}
+
+void describeStock(int i, Description& d) {
+  static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
+                                               0x404040, 0x000000, 0x000000};
+  if (i <= BLACK_BRUSH) describeBrush(d, LOGBRUSH{BS_SOLID, kBrushColours[i], 0});
+  if (i == NULL_BRUSH) describeBrush(d, LOGBRUSH{BS_NULL, 0, 0});
+  if (i == WHITE_PEN) describePen(d, PS_SOLID, 0, 0xFFFFFF);
+  if (i == BLACK_PEN) describePen(d, PS_SOLID, 0, 0);
+  if (i == NULL_PEN) describePen(d, PS_NULL, 0, 0);
+  if (i == SYSTEM_FONT) describeFont(d, systemFontDescription(7));
+  if (i == DEVICE_DEFAULT_FONT) describeFont(d, systemFontDescription(0));
+}
+
 // Stock objects: permanent entry 1 + the GetStockObject number.
 struct Stock {
   GdiObject* objects[kStockCount] = {};
   Stock() {
-    static constexpr COLORREF kBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
-                                                 0x404040, 0x000000, 0x000000};
     for (int i = 0; i < kStockCount; ++i) {
       if (!isStock(i)) continue;
-      Kind kind = Kind::Brush;
-      if (i >= WHITE_PEN && i <= NULL_PEN) kind = Kind::Pen;
-      if (i == SYSTEM_FONT || i == DEVICE_DEFAULT_FONT) kind = Kind::Font;
-      auto* o = new GdiObject(kind);
+      auto* o = new GdiObject(stockKind(i));
       o->permanent = true;
-      if (i <= BLACK_BRUSH) describeBrush(*o, LOGBRUSH{BS_SOLID, kBrushColours[i], 0});
-      if (i == NULL_BRUSH) describeBrush(*o, LOGBRUSH{BS_NULL, 0, 0});
-      if (i == WHITE_PEN) describePen(*o, PS_SOLID, 0, 0xFFFFFF);
-      if (i == BLACK_PEN) describePen(*o, PS_SOLID, 0, 0);
-      if (i == NULL_PEN) describePen(*o, PS_NULL, 0, 0);
-      if (i == SYSTEM_FONT) describeFont(*o, systemFontDescription(7));
-      if (i == DEVICE_DEFAULT_FONT) describeFont(*o, systemFontDescription(0));
+      describeStock(i, *o);
       placePermanent(kFirstStockEntry + static_cast<uint32_t>(i), o);
       objects[i] = o;
     }
@@ -144,19 +151,19 @@ bool GdiObject::addMoreHolding(const Holding& h) {
   return true;
 }
 
-void describePen(GdiObject& o, UINT style, LONG width, COLORREF color) {
-  o.pen = PenData{style, width, color};
-  encodePen(o.created, style, width, color);
+void describePen(Description& d, UINT style, LONG width, COLORREF color) {
+  d.pen = PenData{style, width, color};
+  encodePen(d.created, style, width, color);
 }
 
-void describeBrush(GdiObject& o, const LOGBRUSH& brush) {
-  o.brush = brush;
-  encodeBrush(o.created, brush);
+void describeBrush(Description& d, const LOGBRUSH& brush) {
+  d.brush = brush;
+  encodeBrush(d.created, brush);
 }
 
-void describeFont(GdiObject& o, const LOGFONTA& font) {
-  o.font = font;
-  o.faceLength = static_cast<uint8_t>(encodeFont(o.created, font));
+void describeFont(Description& d, const LOGFONTA& font) {
+  d.font = font;
+  d.faceLength = static_cast<uint8_t>(encodeFont(d.created, font));
 }
 
 size_t descriptionSize(Kind kind) {
@@ -165,18 +172,32 @@ size_t descriptionSize(Kind kind) {
                                : sizeof(LOGFONTA);
 }
 
-int describeInto(const GdiObject& o, size_t n, uint8_t* out) {
-  if (o.kind == Kind::Pen) {
-    const LOGPEN pen{o.pen.style, POINT{o.pen.width, 0}, o.pen.color};
+int describeInto(Kind kind, const Description& d, size_t n, uint8_t* out) {
+  if (kind == Kind::Pen) {
+    const LOGPEN pen{d.pen.style, POINT{d.pen.width, 0}, d.pen.color};
     std::memcpy(out, &pen, n);
-  } else if (o.kind == Kind::Brush) {
-    std::memcpy(out, &o.brush, n);
+  } else if (kind == Kind::Brush) {
+    std::memcpy(out, &d.brush, n);
   } else {
-    const size_t faceBytes = std::min<size_t>(o.faceLength + 1u, LF_FACESIZE);
-    std::memcpy(out, &o.font, std::min(n, kFaceOffset + faceBytes));
-    if (n == sizeof o.font) out[sizeof o.font - 1] = 0;
+    const size_t faceBytes = std::min<size_t>(d.faceLength + 1u, LF_FACESIZE);
+    std::memcpy(out, &d.font, std::min(n, kFaceOffset + faceBytes));
+    if (n == sizeof d.font) out[sizeof d.font - 1] = 0;
   }
   return static_cast<int>(n);
+}
+
+int describeObject(Kind kind, const Description& d, int c, void* out) {
+  const size_t size = descriptionSize(kind);
+  if (out == nullptr) return static_cast<int>(size);
+  if (c <= 0) return 0;
+  return describeInto(kind, d, std::min(static_cast<size_t>(c), size), static_cast<uint8_t*>(out));
+}
+
+bool stockDescription(int index, Kind* kind, Description* d) {
+  if (index < 0 || index >= kStockCount || !isStock(index)) return false;
+  *kind = stockKind(index);
+  describeStock(index, *d);
+  return true;
 }
 
 bool describable(const GdiObject& o, uint32_t h) {

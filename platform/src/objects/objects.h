@@ -71,6 +71,18 @@ struct PenData {
   COLORREF color = 0;
 };
 
+// What a pen, brush or font is, fixed from its creation on: its
+// description and the parameters of its create record, made with it, so
+// that each first selection into a recording copies them.
+struct Description {
+  PenData pen;
+  LOGBRUSH brush{};
+  LOGFONTA font{};
+  uint8_t created[kFontRecordBytes] = {};
+  // A font's face name length up to its NUL, LF_FACESIZE without one.
+  uint8_t faceLength = 0;
+};
+
 struct GdiObject;
 
 // Who holds a drawing object, told when the object is deleted.
@@ -95,17 +107,9 @@ struct Holding {
   bool counts() const { return holder != nullptr && holder->holds(serial); }
 };
 
-// Pens, brushes and fonts.  Their description is fixed from creation on.
-struct GdiObject : Shared {
+// Pens, brushes and fonts reached by handle.
+struct GdiObject : Shared, Description {
   using Shared::Shared;
-  PenData pen;
-  LOGBRUSH brush{};
-  LOGFONTA font{};
-  // The parameters of its create record, made with the description, so
-  // that each first selection into a recording copies them.
-  uint8_t created[kFontRecordBytes] = {};
-  // A font's face name length up to its NUL, LF_FACESIZE without one.
-  uint8_t faceLength = 0;
   // Under the lock (or the holder's own, for an object nobody else can
   // reach): who holds it, rarely more than one.
   Holding firstHolding{nullptr, 0, 0};
@@ -138,14 +142,17 @@ struct GdiObject : Shared {
 };
 
 // Sets the description of a new pen, brush or font and its create record.
-void describePen(GdiObject& o, UINT style, LONG width, COLORREF color);
-void describeBrush(GdiObject& o, const LOGBRUSH& brush);
-void describeFont(GdiObject& o, const LOGFONTA& font);
-// The first n bytes (1 up to its size) of the description, as GetObjectA
-// writes it; a font's face name only up to its NUL.  The description's
-// size for n 0.
-int describeInto(const GdiObject& o, size_t n, uint8_t* out);
+void describePen(Description& d, UINT style, LONG width, COLORREF color);
+void describeBrush(Description& d, const LOGBRUSH& brush);
+void describeFont(Description& d, const LOGFONTA& font);
+// The first n bytes (1 up to its size) of the description of an object of
+// that kind, as GetObjectA writes it; a font's face name only up to its
+// NUL.
+int describeInto(Kind kind, const Description& d, size_t n, uint8_t* out);
 size_t descriptionSize(Kind kind);
+// GetObjectA's answer: the size for no out, else the first c bytes (0 for
+// c below 1).
+int describeObject(Kind kind, const Description& d, int c, void* out);
 
 // A pen, brush or font, deleted or not, stock objects included.
 GdiObject* lookupGdi(uint32_t h);
@@ -168,6 +175,9 @@ constexpr uint32_t kFirstStockEntry = 1;
 static_assert(kFirstStockEntry + kStockCount <= kPermanentEntries, "the stock objects fit");
 GdiObject* stockObject(int index);
 uint32_t stockHandle(int index);  // 0 for an unknown number
+// The stock objects' descriptions, as the stock table holds them; false
+// for numbers the layer has not.
+bool stockDescription(int index, Kind* kind, Description* d);
 // The stock object's GetStockObject number, for a stock object.
 inline int stockIndex(const GdiObject& o) {
   return static_cast<int>(indexOf(o.handle.load(std::memory_order_relaxed)) - kFirstStockEntry);

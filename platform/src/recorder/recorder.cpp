@@ -32,34 +32,57 @@ bool writeSelect(Recording& r, uint32_t slot) {
 // here, and META_SELECTOBJECT of its slot after it: both fit the room kept
 // for one short record.
 template <uint16_t kFunction, size_t kBytes>
-bool writeCreateAndSelect(Recording& r, const GdiObject& o, uint32_t slot) {
-  std::memcpy(r.writer.beginShort(kFunction, kBytes / 2), o.created, kBytes);
+bool writeCreateAndSelect(Recording& r, const uint8_t* created, uint32_t slot) {
+  std::memcpy(r.writer.beginShort(kFunction, kBytes / 2), created, kBytes);
   put16(r.writer.beginShort(kMetaSelectObject, 1), slot);
   return r.writer.made();
 }
 
-// The object's create record in the lowest free slot, then its selection;
-// the slot.
-bool writeCreateAndSelect(Recording& r, const GdiObject& o, uint32_t* slot) {
+// The create record of an object of that kind in the lowest free slot,
+// then its selection; the slot.
+bool writeCreateAndSelect(Recording& r, Kind kind, const uint8_t* created, uint32_t* slot) {
   if (!r.slots.take(slot)) return false;
-  if (o.kind == Kind::Pen) {
-    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(r, o, *slot);
+  if (kind == Kind::Pen) {
+    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(r, created, *slot);
   }
-  if (o.kind == Kind::Brush) {
-    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(r, o, *slot);
+  if (kind == Kind::Brush) {
+    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(r, created, *slot);
   }
-  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(r, o, *slot);
+  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(r, created, *slot);
 }
 
-// A stock object's slot is the recording's own note (it has no lock).
-bool recordStockSelection(Recording& r, const GdiObject& o) {
-  uint16_t& known = r.stockSlots[stockIndex(o)];
+// The selection of an object whose slot the recording keeps in known (the
+// slot plus one, 0 before its first selection): a stock object's, or a
+// private recording's own object's.
+bool selectKept(Recording& r, Kind kind, const uint8_t* created, uint16_t& known) {
   if (known != 0) return writeSelect(r, known - 1u);
   uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, o, &slot)) return false;
+  if (!writeCreateAndSelect(r, kind, created, &slot)) return false;
   known = static_cast<uint16_t>(slot + 1);
   return true;
 }
+
+constexpr int indexOfKind(Kind kind) {
+  return static_cast<int>(kind) - static_cast<int>(Kind::Pen);
+}
+
+// The stock objects as private recordings select them, made when the
+// library is loaded (from the descriptions alone, not the stock table, so
+// that the order in which the two are made does not matter) and never
+// changed.
+struct PrivateStock {
+  PrivateObject objects[kStockCount];
+  bool known[kStockCount] = {};
+  PrivateStock() {
+    for (int i = 0; i < kStockCount; ++i) {
+      PrivateObject& o = objects[i];
+      known[i] = stockDescription(i, &o.kind, &o.d);
+      o.stock = static_cast<int8_t>(i);
+    }
+  }
+};
+
+const PrivateStock g_privateStock;
 
 }  // namespace
 
@@ -78,26 +101,35 @@ Recording* openRecording(int fd, bool privateToCaller) {
   if (r == nullptr) return nullptr;
   SpinGuard guard(r->lock);
   r->type = DcType::Recording;
-  initialState(r->state, DEVICE_DEFAULT_FONT);
-  r->saved.clear();
   r->writer.start();
   r->slots.clear();
   std::memset(r->stockSlots, 0, sizeof r->stockSlots);
   r->fd = fd;
   r->private_ = privateToCaller;
-  for (size_t& n : r->madeCount) n = 0;
+  if (privateToCaller) {
+    // Its state is its selections, what initialState selects; nothing reads
+    // the rest.
+    r->made.clear();
+    const PrivateStock& stock = g_privateStock;
+    r->selected[indexOfKind(Kind::Pen)] = const_cast<PrivateObject*>(&stock.objects[BLACK_PEN]);
+    r->selected[indexOfKind(Kind::Brush)] = const_cast<PrivateObject*>(&stock.objects[WHITE_BRUSH]);
+    r->selected[indexOfKind(Kind::Font)] =
+        const_cast<PrivateObject*>(&stock.objects[DEVICE_DEFAULT_FONT]);
+  } else {
+    initialState(r->state, DEVICE_DEFAULT_FONT);
+  }
   r->openSerial.store(++r->openings, std::memory_order_relaxed);
   r->openHandle = privateToCaller ? 0 : r->handle.load(std::memory_order_relaxed);
   return r;
 }
 
 bool recordSelection(Recording& r, GdiObject& o) {
-  if (o.permanent) return recordStockSelection(r, o);
+  if (o.permanent) return selectKept(r, o.kind, o.created, r.stockSlots[stockIndex(o)]);
   const uint64_t serial = r.serial();
   const int known = o.slotIn(&r, serial);
   if (known >= 0) return writeSelect(r, static_cast<uint32_t>(known));
   uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, o, &slot)) return false;
+  if (!writeCreateAndSelect(r, o.kind, o.created, &slot)) return false;
   // Without memory for the holding the records stay, and the slot is never
   // used again.
   return o.addHolding(Holding{&r, serial, slot});
@@ -209,20 +241,37 @@ void discardRecording(Recording& r, ReleaseList& released) {
   r.fd = -1;
 }
 
-GdiObject* makePrivateObject(Recording& r, Kind kind) {
-  const int k = static_cast<int>(kind) - static_cast<int>(Kind::Pen);
-  auto& made = r.made[k];
-  size_t& count = r.madeCount[k];
-  if (count == made.size()) {
-    try {
-      made.push_back(std::make_unique<GdiObject>(kind));
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+bool PrivateObjects::addChunk() {
+  try {
+    chunks_.push_back(std::make_unique<PrivateObject[]>(kChunk));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  GdiObject* o = made[count++].get();
-  o->clearHoldings();
+  return true;
+}
+
+PrivateObject* makePrivateObject(Recording& r, Kind kind) {
+  PrivateObject* o = r.made.make();
+  if (o == nullptr) return nullptr;
+  o->kind = kind;
+  o->slot = 0;
+  o->owner = &r;
   return o;
+}
+
+const PrivateObject* privateStockObject(int index) {
+  if (index < 0 || index >= kStockCount) return nullptr;
+  return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
+}
+
+PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
+  if (o.stock < 0 && o.owner != &r) return nullptr;  // another recording's
+  uint16_t& known = o.stock >= 0 ? r.stockSlots[o.stock] : o.slot;
+  if (!selectKept(r, o.kind, o.d.created, known)) return nullptr;
+  PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
+  PrivateObject* previous = selected;
+  selected = &o;
+  return previous;
 }
 
 }  // namespace zepgdi

@@ -27,6 +27,40 @@ constexpr uint32_t kTableSlots = 0xFFFF;
 // Windows' limit of one text output; the record's count is 16-bit.
 constexpr int kMaxTextBytes = 32767;
 
+struct Recording;
+
+// A pen, brush or font of a private recording, or a stock object as
+// private recordings select it: a plain value, its create record's
+// parameters made once.  No handle, lock or holdings: no other thread can
+// know it.
+struct PrivateObject {
+  Kind kind = Kind::Pen;
+  int8_t stock = -1;  // a stock object's GetStockObject number; -1 for a made one
+  uint16_t slot = 0;  // a made one's slot in its recording's table plus one, 0 until selected
+  const Recording* owner = nullptr;  // a made one's
+  Description d;
+};
+
+// A private recording's objects, made in chunks that stay in place and are
+// kept for its next opening.
+class PrivateObjects {
+ public:
+  // The next object, to be filled; nullptr when memory runs out.
+  PrivateObject* make() {
+    if (count_ == chunks_.size() * kChunk && !addChunk()) return nullptr;
+    PrivateObject* o = &chunks_[count_ / kChunk][count_ % kChunk];
+    ++count_;
+    return o;
+  }
+  void clear() { count_ = 0; }
+
+ private:
+  static constexpr size_t kChunk = 8;
+  bool addChunk();
+  std::vector<std::unique_ptr<PrivateObject[]>> chunks_;
+  size_t count_ = 0;
+};
+
 struct Recording : Context, ObjectHolder {
   using Context::Context;
   RecordWriter writer;
@@ -41,10 +75,10 @@ struct Recording : Context, ObjectHolder {
   // A recording private to its caller: its selections hold no uses, and it
   // is reached by no handle.
   bool private_ = false;
-  // The pens, brushes and fonts a private recording makes, by kind, kept
-  // for its next opening; the first madeCount of each are this opening's.
-  std::vector<std::unique_ptr<GdiObject>> made[3];
-  size_t madeCount[3] = {};
+  // A private recording's pens, brushes and fonts, and its selections
+  // (pen, brush, font).
+  PrivateObjects made;
+  PrivateObject* selected[3] = {};
 
   uint64_t serial() const { return openSerial.load(std::memory_order_relaxed); }
   bool holds(uint64_t serial) const override;
@@ -137,6 +171,12 @@ void discardRecording(Recording& r, ReleaseList& released);
 // A pen, brush or font made for a private recording, for the caller to
 // describe; nullptr when memory runs out.  It lives as long as the
 // recording's opening and is reached by no handle.
-GdiObject* makePrivateObject(Recording& r, Kind kind);
+PrivateObject* makePrivateObject(Recording& r, Kind kind);
+// The stock object of that GetStockObject number as private recordings
+// select it; nullptr for numbers the layer has not.
+const PrivateObject* privateStockObject(int index);
+// SelectObject into a private recording: the records, then the selection;
+// the object replaced, nullptr when the records could not be made.
+PrivateObject* selectPrivate(Recording& r, PrivateObject& o);
 
 }  // namespace zepgdi
