@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform_test.h"
+#include "support/temp_dir.h"
 #include "zepgdi_faults.h"
 
 namespace {
@@ -50,32 +51,57 @@ class ScopedRaceHook {
 
 using zepgditest::closeAndRead;
 
-// Runs call on a thread of its own, held at each window in turn: after its
-// lookup, while this thread deletes old; between its checks, if it gets
-// there, while this thread makes a new pen in old's place.  The new pen.
+// A call run on a thread of its own and held at each window it reaches
+// until this thread lets it go on; the end of the value lets it finish.
+class StaleCall {
+ public:
+  template <typename Call>
+  explicit StaleCall(Call call) : scope_(hook_) {
+    thread_ = std::thread([this, call] {
+      while (!go_.load()) std::this_thread::yield();
+      call();
+      finished_.store(true);
+    });
+    hook_.watch(thread_.get_id());
+    go_.store(true);
+  }
+  ~StaleCall() {
+    hook_.releaseAll();
+    thread_.join();
+  }
+  StaleCall(const StaleCall&) = delete;
+  StaleCall& operator=(const StaleCall&) = delete;
+
+  // Whether the call is held at the window (false: it finished first).
+  bool heldAt(Window window) { return hook_.waitFor(window, finished_); }
+  void release(Window window) { hook_.release(window); }
+
+ private:
+  Holdup hook_;
+  ScopedRaceHook scope_;
+  std::atomic<bool> go_{false};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+// Runs call held at each window in turn: after its lookup, while this
+// thread deletes old; between its checks, if it gets there, while this
+// thread makes a new pen in old's place.  The new pen.
 template <typename Call>
 HPEN raceWithReuse(HPEN old, Call call) {
-  Holdup hook;
-  ScopedRaceHook scope(hook);
-  std::atomic<bool> go{false};
-  std::atomic<bool> finished{false};
-  std::thread stale([&] {
-    while (!go.load()) std::this_thread::yield();
-    call();
-    finished.store(true);
-  });
-  hook.watch(stale.get_id());
-  go.store(true);
-  EXPECT_TRUE(hook.waitFor(Window::AfterLookup, finished)) << "the call found nothing";
+  StaleCall stale(call);
+  EXPECT_TRUE(stale.heldAt(Window::AfterLookup)) << "the call found nothing";
   EXPECT_TRUE(DeleteObject(old));
-  hook.release(Window::AfterLookup);
-  const bool between = hook.waitFor(Window::BetweenChecks, finished);
+  stale.release(Window::AfterLookup);
+  const bool between = stale.heldAt(Window::BetweenChecks);
   const HPEN fresh = CreatePen(PS_SOLID, 7, 0);
-  if (between) hook.release(Window::BetweenChecks);
-  hook.releaseAll();
-  stale.join();
+  if (between) stale.release(Window::BetweenChecks);
   return fresh;
 }
+
+// Whether two handles name the same entry of the table (they differ in
+// their generation only), so that a race on them is the one meant.
+bool sameEntry(HGDIOBJ a, HGDIOBJ b) { return ((a ^ b) & 0x00FFFFF0u) == 0; }
 
 class Races : public zepgditest::PlatformTest {};
 
@@ -113,6 +139,60 @@ TEST_F(Races, StaleSelectionRefused) {
   ASSERT_TRUE(w.valid);
   EXPECT_EQ(w.all(zeptest::kCreatePen).size(), 0u) << w.listing();
   EXPECT_TRUE(DeleteObject(fresh));
+}
+
+// A second GlobalFree of a block, held after finding it while the block is
+// freed and its entry given to a new block: the check of the handle and the
+// freeing are one step under the block's lock, so the old handle frees
+// nothing.  Checked and freed apart, the old handle freed the new block.
+TEST_F(Races, AStaleFreeNeverFreesTheNextBlock) {
+  const HGLOBAL old = GlobalAlloc(GMEM_MOVEABLE, 16);
+  ASSERT_NE(old, 0u);
+  HGLOBAL staleResult = 0;
+  HGLOBAL fresh = 0;
+  {
+    StaleCall stale([&] { staleResult = GlobalFree(old); });
+    ASSERT_TRUE(stale.heldAt(Window::AfterLookup)) << "the call found nothing";
+    EXPECT_EQ(GlobalFree(old), 0u);
+    fresh = GlobalAlloc(GMEM_MOVEABLE, 32);
+  }
+  ASSERT_NE(fresh, 0u);
+  EXPECT_TRUE(sameEntry(old, fresh)) << "the new block took another entry: no race was run";
+  EXPECT_EQ(staleResult, old) << "the stale free reported success";
+  EXPECT_EQ(GlobalSize(fresh), 32u) << "the stale handle freed the new block";
+  EXPECT_NE(GlobalLock(fresh), nullptr);
+  GlobalUnlock(fresh);
+  EXPECT_EQ(GlobalFree(fresh), 0u);
+}
+
+// The same for CloseHandle: a stale close held after finding the file,
+// while the file is closed and a new one opened in its entry, closes
+// nothing, and the new file's descriptor stays its own.
+TEST_F(Races, AStaleCloseNeverClosesTheNextFile) {
+  zeptest::TempDir dir;
+  const std::string name = dir.file("next.bin");
+  const auto open = [&] {
+    return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, 0);
+  };
+  const HANDLE old = open();
+  ASSERT_NE(old, INVALID_HANDLE_VALUE);
+  BOOL staleClosed = TRUE;
+  HANDLE fresh = INVALID_HANDLE_VALUE;
+  {
+    StaleCall stale([&] { staleClosed = CloseHandle(old); });
+    ASSERT_TRUE(stale.heldAt(Window::AfterLookup)) << "the call found nothing";
+    EXPECT_TRUE(CloseHandle(old));
+    fresh = open();
+  }
+  ASSERT_NE(fresh, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(sameEntry(old, fresh)) << "the new file took another entry: no race was run";
+  EXPECT_FALSE(staleClosed) << "the stale close reported success";
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(fresh, "abc", 3, &written, nullptr)) << "the stale handle closed it";
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(GetFileSize(fresh, nullptr), 3u);
+  EXPECT_TRUE(CloseHandle(fresh));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "objects/handles.h"
@@ -16,14 +15,18 @@
 namespace zepgdi {
 namespace {
 
+// Its fields are set and read under its lock (see Held), which a read or
+// write holds throughout, so that a close never takes the descriptor from
+// under it.
 struct File : Object {
   using Object::Object;
-  std::atomic<int> fd{-1};
+  int fd = -1;
   bool canRead = false;
   bool canWrite = false;
+  uint32_t liveUnder = 0;  // its handle while open, else 0
 };
 
-File* file(HANDLE h) { return lookup<File>(h, Kind::File); }
+using HeldFile = Held<File>;
 
 struct Disposition {
   int createFlags;
@@ -83,18 +86,30 @@ HANDLE ZepCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMod
     ::close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  f->fd.store(fd, std::memory_order_relaxed);
-  f->canRead = canRead;
-  f->canWrite = canWrite;
-  publish(f);
-  return f->handle;
+  {
+    SpinGuard guard(f->lock);
+    f->fd = fd;
+    f->canRead = canRead;
+    f->canWrite = canWrite;
+    f->liveUnder = f->handle.load(std::memory_order_relaxed);
+  }
+  return publish(f);
 }
 
+// The check of the handle and the end of the file are one step under the
+// file's lock, so a second close racing the first, or a stale handle,
+// closes nothing.
 BOOL ZepCloseHandle(HANDLE hObject) {
-  File* f = file(hObject);
-  if (f == nullptr) return FALSE;
-  const int fd = f->fd.exchange(-1, std::memory_order_acq_rel);
-  if (fd < 0) return FALSE;
+  File* f = nullptr;
+  int fd = -1;
+  {
+    const HeldFile held(hObject, Kind::File);
+    if (!held) return FALSE;
+    f = held.get();
+    fd = f->fd;
+    f->fd = -1;
+    f->liveUnder = 0;
+  }
   ::close(fd);
   retire(f);
   return TRUE;
@@ -102,11 +117,9 @@ BOOL ZepCloseHandle(HANDLE hObject) {
 
 DWORD ZepGetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   if (faultFor(Call::GetFileSize)) return INVALID_FILE_SIZE;
-  File* f = file(hFile);
+  const HeldFile f(hFile, Kind::File);
   struct stat st;
-  if (f == nullptr || ::fstat(f->fd.load(std::memory_order_relaxed), &st) != 0) {
-    return INVALID_FILE_SIZE;
-  }
+  if (!f || ::fstat(f->fd, &st) != 0) return INVALID_FILE_SIZE;
   const auto size = static_cast<uint64_t>(st.st_size);
   if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size);
@@ -116,8 +129,8 @@ BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                  LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
   if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
-  File* f = file(hFile);
-  if (f == nullptr || !f->canRead || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
+  const HeldFile f(hFile, Kind::File);
+  if (!f || !f->canRead || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
     return FALSE;
   }
   size_t wanted = nNumberOfBytesToRead;
@@ -125,7 +138,7 @@ BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                static_cast<int>(std::min<DWORD>(nNumberOfBytesToRead, INT32_MAX)))) {
     wanted /= 2;
   }
-  const int fd = f->fd.load(std::memory_order_relaxed);
+  const int fd = f->fd;
   auto* out = static_cast<uint8_t*>(lpBuffer);
   const ssize_t done =
       transferAll(wanted, [&](size_t at, size_t n) { return ::read(fd, out + at, n); });
@@ -138,8 +151,8 @@ BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                   LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
-  File* f = file(hFile);
-  if (f == nullptr || !f->canWrite || (lpBuffer == nullptr && nNumberOfBytesToWrite != 0)) {
+  const HeldFile f(hFile, Kind::File);
+  if (!f || !f->canWrite || (lpBuffer == nullptr && nNumberOfBytesToWrite != 0)) {
     return FALSE;
   }
   size_t wanted = nNumberOfBytesToWrite;
@@ -147,7 +160,7 @@ BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                static_cast<int>(std::min<DWORD>(nNumberOfBytesToWrite, INT32_MAX)))) {
     wanted /= 2;
   }
-  const int fd = f->fd.load(std::memory_order_relaxed);
+  const int fd = f->fd;
   const auto* in = static_cast<const uint8_t*>(lpBuffer);
   const ssize_t done =
       transferAll(wanted, [&](size_t at, size_t n) { return ::write(fd, in + at, n); });

@@ -13,16 +13,23 @@ constexpr int kMostLocks = 255;  // as Windows counts them
 // The most a 32-bit Windows process can ask for; larger sizes fail.
 constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;
 
-GlobalBlock* block(HGLOBAL h) { return lookup<GlobalBlock>(h, Kind::Global); }
+using HeldBlock = Held<GlobalBlock>;
 
 }  // namespace
 
-// Frees a block; the clipboard uses it for what it owns.
+// Frees a block; the clipboard uses it for what it owns.  The check of the
+// handle and the freeing are one step under the block's lock, so a second
+// free racing the first, or a stale handle, frees nothing.
 bool freeGlobal(HGLOBAL h) {
-  GlobalBlock* b = block(h);
-  if (b == nullptr || b->freeing.exchange(true, std::memory_order_acq_rel)) return false;
-  b->data.reset();
-  b->size = 0;
+  GlobalBlock* b = nullptr;
+  {
+    const HeldBlock held(h, Kind::Global);
+    if (!held) return false;
+    b = held.get();
+    b->liveUnder = 0;
+    b->data.reset();
+    b->size = 0;
+  }
   retire(b);
   return true;
 }
@@ -46,38 +53,35 @@ HGLOBAL ZepGlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   }
   GlobalBlock* b = reserve<GlobalBlock>(Kind::Global);
   if (b == nullptr) return 0;
-  b->data = std::move(data);
-  b->size = dwBytes;
-  b->locks.store(0, std::memory_order_relaxed);
-  b->freeing.store(false, std::memory_order_relaxed);
-  publish(b);
-  return b->handle;
+  {
+    SpinGuard guard(b->lock);
+    b->data = std::move(data);
+    b->size = dwBytes;
+    b->locks = 0;
+    b->liveUnder = b->handle.load(std::memory_order_relaxed);
+  }
+  return publish(b);
 }
 
 LPVOID ZepGlobalLock(HGLOBAL hMem) {
   if (faultFor(Call::GlobalLock)) return nullptr;
-  GlobalBlock* b = block(hMem);
-  if (b == nullptr || b->size == 0) return nullptr;
-  int locks = b->locks.load(std::memory_order_relaxed);
-  while (locks < kMostLocks &&
-         !b->locks.compare_exchange_weak(locks, locks + 1, std::memory_order_relaxed)) {
-  }
+  const HeldBlock b(hMem, Kind::Global);
+  if (!b || b->size == 0) return nullptr;
+  if (b->locks < kMostLocks) ++b->locks;
   return b->data.get();
 }
 
 BOOL ZepGlobalUnlock(HGLOBAL hMem) {
-  GlobalBlock* b = block(hMem);
-  if (b == nullptr) return FALSE;
-  int locks = b->locks.load(std::memory_order_relaxed);
-  while (locks > 0 &&
-         !b->locks.compare_exchange_weak(locks, locks - 1, std::memory_order_relaxed)) {
-  }
+  const HeldBlock b(hMem, Kind::Global);
+  if (!b) return FALSE;
+  const int locks = b->locks;
+  if (locks > 0) b->locks = locks - 1;
   return locks > 1 ? TRUE : FALSE;
 }
 
 SIZE_T ZepGlobalSize(HGLOBAL hMem) {
-  GlobalBlock* b = block(hMem);
-  return b != nullptr ? b->size : 0;
+  const HeldBlock b(hMem, Kind::Global);
+  return b ? b->size : 0;
 }
 
 HGLOBAL ZepGlobalFree(HGLOBAL hMem) {

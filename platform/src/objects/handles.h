@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
 
+#include "system/faults.h"
 #include "system/sync.h"
 #include "zepgdi.h"
 
@@ -104,6 +106,33 @@ T* lookup(uint32_t handle, Kind kind) {
   Object* o = liveObject(handle);
   return o != nullptr && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
+
+// The object of that kind behind handle h with its lock held, for as long
+// as the value lives; empty unless, under that lock, h is still the handle
+// the object lives under.  For objects that keep it (T::liveUnder: given
+// under the lock when the object is made, 0 under the lock when it ends), so
+// that a call through a stale handle, racing the end of the object and its
+// next life, never acts on that next life.
+template <typename T>
+class Held {
+ public:
+  Held(uint32_t h, Kind kind) {
+    T* o = lookup<T>(h, kind);
+    if (o == nullptr) return;
+    raceWindow(Window::AfterLookup);
+    SpinGuard guard(o->lock);
+    if (o->liveUnder != h) return;
+    object_ = o;
+    guard_ = std::move(guard);
+  }
+  explicit operator bool() const { return object_ != nullptr; }
+  T* operator->() const { return object_; }
+  T* get() const { return object_; }
+
+ private:
+  T* object_ = nullptr;
+  SpinGuard guard_;
+};
 
 // A new object of that kind with its handle, not yet reachable: fill it,
 // then publish() it.  A pooled object is reused as it was left; make

@@ -1,7 +1,6 @@
 // Global memory blocks, shared with the clipboard that owns some of them.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,12 +9,13 @@
 
 namespace zepgdi {
 
+// Its fields are set and read under its lock (see Held).
 struct GlobalBlock : Object {
   using Object::Object;
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
-  std::atomic<int> locks{0};
-  std::atomic<bool> freeing{false};
+  int locks = 0;
+  uint32_t liveUnder = 0;  // its handle while allocated, else 0
 };
 
 bool freeGlobal(HGLOBAL h);  // false for a handle that is no block
