@@ -57,7 +57,7 @@ TEST(MeasureText, TheInkLiesWithinTheAdvance) {
     const int right = inkRight(f, text, static_cast<int>(width) + 400, 260);
     ASSERT_GT(right, 0);
     // The last glyph's right side bearing is all that lies between: under a
-    // tenth of the em (200 / 1.15 units here, the cell being the height).
+    // tenth of the em (200 / 1.117 units here, the cell being the height).
     EXPECT_LE(right, width + 1);
     EXPECT_GE(right, width - 0.1 * 200);
   }
@@ -68,8 +68,10 @@ TEST(MeasureText, TheWidthFollowsTheFont) {
   EXPECT_GT(one, 0);
   EXPECT_NEAR(measure(fontOf(200), "CardCard"), 2 * one, 1e-9) << "advances add up";
   EXPECT_NEAR(measure(fontOf(400), "Card"), 2 * one, 1e-9) << "twice the cell, twice the width";
-  // A negative height is the em's: the cell is 1.15 times it.
-  EXPECT_NEAR(measure(fontOf(-200), "Card"), 1.15 * one, 1e-9);
+  // A negative height is the em's, the cell less its internal leading:
+  // Liberation Sans's cell is (usWinAscent 1854 + usWinDescent 434) / 2048
+  // ems.
+  EXPECT_NEAR(measure(fontOf(-200), "Card"), (1854.0 + 434) / 2048 * one, 1e-9);
   // An average width of its own scales the advances.
   EXPECT_NEAR(measure(fontOf(200, 80), "Card") / measure(fontOf(200, 40), "Card"), 2, 1e-9);
   EXPECT_EQ(measure(fontOf(200), ""), 0);

@@ -495,6 +495,125 @@ TEST(RenderPng, AVeryLargePictureIsStreamedWhole) {
   EXPECT_LT(reader->largestWrite, 1u << 20) << "the bytes come as they are made";
 }
 
+// ---- Text size, in every reader ------------------------------------------
+
+// A host's metafile of kTextFrame units a side, one unit a pixel at 2540
+// dpi, with "HH" at (100, 100) from the top left in a font of lfHeight.
+constexpr int kTextFrame = 1000;
+
+std::vector<uint8_t> capitalsIn(LONG lfHeight) {
+  HDC dc = CreateMetaFileA(nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, kTextFrame, kTextFrame, nullptr);
+  LOGFONTA f{};
+  f.lfHeight = lfHeight;
+  std::strcpy(f.lfFaceName, "Arial");
+  const HFONT font = CreateFontIndirectA(&f);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  TextOutA(dc, 100, 100, "HH", 2);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  HMETAFILE mf = CloseMetaFile(dc);
+  std::vector<uint8_t> bytes = metafileBytes(mf);
+  DeleteMetaFile(mf);
+  return bytes;
+}
+
+// The rows of a picture of kTextFrame x kTextFrame 0xRRGGBB pixels that
+// hold ink (anything not white): first and last, or -1, -1.
+template <typename Pixel>
+std::pair<int, int> inkedRows(Pixel rgbAt) {
+  int first = -1, last = -1;
+  for (int y = 0; y < kTextFrame; ++y) {
+    for (int x = 0; x < kTextFrame; ++x) {
+      if (rgbAt(x, y) == 0xFFFFFF) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+// The capitals' rows as the PNG writer paints them (the records read
+// without a device) and as the player draws them on a raster device.
+std::pair<int, int> pngRows(const std::vector<uint8_t>& wmf) {
+  ZepRenderOptions o{};
+  o.format = ZEP_RENDER_PNG;
+  o.dpiX = o.dpiY = 2540;
+  o.xExt = o.yExt = kTextFrame;
+  void* bytes = nullptr;
+  size_t size = 0;
+  if (ZepRenderMetaFileBits(wmf.data(), wmf.size(), &o, &bytes, &size) != ZEP_RENDER_OK) {
+    return {-2, -2};
+  }
+  const PngFile png = readPng({static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size});
+  ZepRenderFree(bytes);
+  if (png.width != kTextFrame || png.rgba.size() != 1u * kTextFrame * kTextFrame) return {-3, -3};
+  return inkedRows([&](int x, int y) { return png.rgba[y * kTextFrame + x] >> 8; });
+}
+
+std::pair<int, int> deviceRows(const std::vector<uint8_t>& wmf) {
+  HDC dc = ZepCreateRasterDC(kTextFrame, kTextFrame, kTextFrame, kTextFrame, 0xFFFFFFFF);
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), wmf.data());
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExtEx(dc, kTextFrame, kTextFrame, nullptr);
+  const bool played = PlayMetaFile(dc, mf);
+  DeleteMetaFile(mf);
+  int stride = 0;
+  const DWORD* p = ZepGetRasterPixels(dc, nullptr, nullptr, &stride);
+  const std::pair<int, int> rows =
+      played ? inkedRows([&](int x, int y) { return p[y * (stride / 4) + x] & 0xFFFFFF; })
+             : std::pair<int, int>{-2, -2};
+  DeleteDC(dc);
+  return rows;
+}
+
+// The font-size of the SVG's text: the em, in frame units.
+double svgEm(const std::vector<uint8_t>& wmf) {
+  ZepRenderOptions o{};
+  o.format = ZEP_RENDER_SVG;
+  o.xExt = o.yExt = kTextFrame;
+  void* bytes = nullptr;
+  size_t size = 0;
+  if (ZepRenderMetaFileBits(wmf.data(), wmf.size(), &o, &bytes, &size) != ZEP_RENDER_OK) return -1;
+  const std::string svg(static_cast<char*>(bytes), size);
+  ZepRenderFree(bytes);
+  const size_t at = svg.find("font-size=\"");
+  return at == std::string::npos ? -1 : std::stod(svg.substr(at + 11));
+}
+
+// One reading of a font's height, GDI's: a positive height is the
+// character cell's, a negative one the character's, the em (the cell less
+// its internal leading).  The PNG writer and the devices (which play the
+// sheets and draw into contexts) read it alike, so a caption has one size
+// whatever the format; once the devices took a negative height for 1.15
+// ems of cell and drew it 3 % larger than every other format (Arial's cell
+// is 1.117 ems: 20 pixels on an em of 700).
+TEST(RenderText, EveryReaderTakesTheFontHeightAsGdiDoes) {
+  const struct {
+    const char* why;
+    LONG lfHeight;
+  } rows[] = {
+      {"a cell height", 700},
+      {"a negative height is the em", -700},
+      {"a small em", -60},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::vector<uint8_t> wmf = capitalsIn(row.lfHeight);
+    const std::pair<int, int> png = pngRows(wmf), device = deviceRows(wmf);
+    ASSERT_GE(png.first, 100) << "the capitals drawn below their top";
+    ASSERT_GE(device.first, 100);
+    EXPECT_NEAR(png.first, device.first, 1) << "the capitals' top";
+    EXPECT_NEAR(png.second, device.second, 1) << "the capitals' baseline";
+    if (row.lfHeight < 0) {
+      EXPECT_NEAR(svgEm(wmf), -row.lfHeight, 0.01) << "the em";
+    }
+  }
+}
+
 // ---- PDF, EPS, WMF -----------------------------------------------------
 
 TEST(RenderVector, PdfAndEpsAreCompleteSizedAndRepeatable) {

@@ -86,11 +86,11 @@ bool drawText(Device& d, int x, int y, const char* text, int count) try {
   const void* nul = std::memchr(f.lfFaceName, '\0', LF_FACESIZE);
   cf.face.assign(f.lfFaceName,
                  nul != nullptr ? static_cast<const char*>(nul) - f.lfFaceName : LF_FACESIZE);
-  const double ys = std::fabs(m.sy);
-  cf.cellHeight = f.lfHeight != 0 ? cellHeightOf(f.lfHeight, ys) : kDefaultCellHeight;
   cf.width = f.lfWidth * std::fabs(m.sx);
   cf.weight = f.lfWeight == 0 ? FW_NORMAL : f.lfWeight;
   cf.italic = f.lfItalic != 0;
+  const FontMetrics fm = fontMetrics(cf.face, cf.weight >= 600, cf.italic);
+  cf.cellHeight = cellHeightOf(f.lfHeight, std::fabs(m.sy), fm.ascent + fm.descent);
   cf.underline = f.lfUnderline != 0;
   cf.strikeout = f.lfStrikeOut != 0;
   cf.quarterTurns = quarterTurns(f.lfEscapement, f.lfClipPrecision, m.sx < 0, m.sy < 0);

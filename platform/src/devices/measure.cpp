@@ -25,8 +25,8 @@ extern "C" int ZepMeasureTextA(const LOGFONTA* font, const char* text, size_t co
   const std::shared_ptr<Typeface> face = typeface(name, weight >= 600, font->lfItalic != 0);
   const FontMetrics& m = face->metrics();
   // The em and the width scale as the devices take them from the font.
-  const double cell = font->lfHeight != 0 ? cellHeightOf(font->lfHeight, 1) : kDefaultCellHeight;
-  const double em = cell / (m.ascent + m.descent);
+  const double cellPerEm = m.ascent + m.descent;
+  const double em = cellHeightOf(font->lfHeight, 1, cellPerEm) / cellPerEm;
   double xScale = 1;
   if (font->lfWidth != 0 && m.averageWidth > 0)
     xScale = std::fabs(static_cast<double>(font->lfWidth)) / (m.averageWidth * em);

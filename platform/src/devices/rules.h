@@ -13,15 +13,16 @@ namespace zepgdi {
 // The cell height, in device units, of a font whose height is 0.
 constexpr double kDefaultCellHeight = 16;
 
-// The cell height of a font whose em is 1: negative heights are em
-// heights.  Typical of the sans-serif faces the canvas draws with.
-constexpr double kCellPerEm = 1.15;
-
-// The character cell's height of a font of height lfHeight other than 0,
-// its logical units scaled by scale: a positive height is the cell's, a
-// negative one the em's.
-inline double cellHeightOf(LONG lfHeight, double scale) {
-  return lfHeight > 0 ? lfHeight * scale : -static_cast<double>(lfHeight) * scale * kCellPerEm;
+// The character cell's height (ascent + descent) of a font of height
+// lfHeight, its logical units scaled by scale, in a face whose cell is
+// cellPerEm ems; its em is the cell over cellPerEm.  As GDI reads a font's
+// height: a positive one is the cell's, a negative one the character's (the
+// cell less its internal leading, which for a scalable face is the em), 0
+// the default cell.
+inline double cellHeightOf(LONG lfHeight, double scale, double cellPerEm) {
+  if (lfHeight > 0) return lfHeight * scale;
+  if (lfHeight < 0) return -static_cast<double>(lfHeight) * scale * cellPerEm;
+  return kDefaultCellHeight;
 }
 
 // Clockwise quarter turns of text as displayed.  The escapement (tenths of a

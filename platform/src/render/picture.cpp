@@ -137,10 +137,8 @@ class Reader final : public RecordReader {
     const FontRecord& f = s_.font.font;
     std::shared_ptr<Typeface> face = typeface(f.face, f.bold(), f.italic);
     const FontMetrics& m = face->metrics();
-    const double ys = std::fabs(sy());
-    double em = kDefaultCellHeight / (m.ascent + m.descent);
-    if (f.height > 0) em = f.height * ys / (m.ascent + m.descent);
-    if (f.height < 0) em = -f.height * ys;
+    const double cellPerEm = m.ascent + m.descent;
+    const double em = cellHeightOf(f.height, std::fabs(sy()), cellPerEm) / cellPerEm;
     double xScale = 1;
     if (f.width != 0 && m.averageWidth > 0)
       xScale = std::abs(f.width) * std::fabs(sx()) / (m.averageWidth * em);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devices/fonts.h"
+#include "devices/rules.h"
 #include "records/reading.h"
 #include "render/render.h"
 
@@ -228,9 +229,8 @@ class EmfWriter final : public RecordReader {
     const Slot& f = *selected;
     const std::shared_ptr<Typeface> face = typeface(f.face, f.bold, f.italic);
     const FontMetrics& m = face->metrics();
-    const double em = f.height > 0   ? f.height / (m.ascent + m.descent)
-                      : f.height < 0 ? -f.height
-                                     : 16 / (m.ascent + m.descent);
+    const double cellPerEm = m.ascent + m.descent;
+    const double em = cellHeightOf(f.height, 1, cellPerEm) / cellPerEm;
     // The glyphs' width against the em: a font width sets the average.
     const double wide =
         f.width != 0 && m.averageWidth > 0 ? std::abs(f.width) / m.averageWidth : em;
