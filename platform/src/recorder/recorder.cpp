@@ -149,54 +149,94 @@ bool recordText(Recording& r, int x, int y, const char* text, uint32_t count) {
 
 namespace {
 
-constexpr uint32_t kRectangleWords = 4;
-constexpr uint32_t kCharacterWords = 5;
+constexpr size_t kRectangleBytes = 14;
+constexpr size_t kCharacterBytes = 16;
 // The records of a row made room for at once.
-constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / ((3 + kCharacterWords) * 2);
+constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / kCharacterBytes;
 
-// Writes each record put(i, p) of a row whose fault check for it passes,
-// room made for kRowRecords at a time; the number recorded.
-template <uint32_t kWords, typename Put>
-uint32_t recordRow(Recording& r, Call call, uint16_t function, uint32_t count, Put put) {
+// The record every record of a row starts as: its size and function and
+// the words the row's records share.  Held as its first and last eight
+// bytes (a record of 9 to 16 bytes), so that it stays in registers while
+// the row is written.
+template <size_t kBytes>
+class RowModel {
+  static_assert(kBytes > 8 && kBytes <= 16 && kBytes % 2 == 0, "a short record");
+
+ public:
+  static constexpr uint32_t kParamWords = kBytes / 2 - 3;
+  // The parameter words that every record of the row has.
+  RowModel(uint16_t function, uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3,
+           uint32_t word4 = 0) {
+    uint8_t r[16] = {};
+    RecordWriter::startRecord(r, function, kParamWords);
+    const uint32_t words[5] = {word0, word1, word2, word3, word4};
+    for (size_t i = 0; i < kParamWords; ++i) put16(r + 6 + 2 * i, words[i]);
+    std::memcpy(&head_, r, 8);
+    std::memcpy(&tail_, r + kBytes - 8, 8);
+  }
+  void copyTo(uint8_t* p) const {
+    std::memcpy(p, &head_, 8);
+    std::memcpy(p + kBytes - 8, &tail_, 8);
+  }
+
+ private:
+  uint64_t head_ = 0, tail_ = 0;
+};
+
+// Writes a copy of the model with put(i, record) for each record i of a row
+// whose fault check passes, room made for kRowRecords at a time; the number
+// recorded.
+template <size_t kBytes, typename Put>
+uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes> model, uint32_t count, Put put) {
+  constexpr uint32_t kWords = RowModel<kBytes>::kParamWords;
   uint32_t recorded = 0;
   for (uint32_t first = 0; first < count; first += kRowRecords) {
     const uint32_t last = std::min(count, first + kRowRecords);
-    uint8_t* p = r.writer.beginRow(kWords, last - first);
-    if (p == nullptr) break;
-    for (uint32_t i = first; i != last; ++i) {
+    uint8_t* const start = r.writer.beginRow(kWords, last - first);
+    if (start == nullptr) break;
+    uint8_t* p = start;
+    for (size_t i = first; i != last; ++i) {
       if (faultFor(call)) continue;
-      put(i, RecordWriter::startRecord(p, function, kWords));
-      p += (3 + kWords) * 2;
-      ++recorded;
+      model.copyTo(p);
+      put(i, p);
+      p += kBytes;
     }
+    recorded += static_cast<uint32_t>(static_cast<size_t>(p - start) / kBytes);
     r.writer.endRow(p, kWords);
   }
   return recorded;
 }
 
+// Rectangle's words after the record's head: bottom, right, top, left.
 template <bool kAlongY>
 uint32_t rectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
-  return recordRow<kRectangleWords>(r, Call::Rectangle, kMetaRectangle, count,
-                                    [&](uint32_t i, uint8_t* p) {
-                                      const int low = edges[2 * i], high = edges[2 * i + 1];
-                                      put16(p, low16(kAlongY ? high : band.across1));      // bottom
-                                      put16(p + 2, low16(kAlongY ? band.across1 : high));  // right
-                                      put16(p + 4, low16(kAlongY ? low : band.across0));   // top
-                                      put16(p + 6, low16(kAlongY ? band.across0 : low));   // left
-                                    });
+  const uint32_t across0 = low16(band.across0), across1 = low16(band.across1);
+  if (kAlongY) {
+    const RowModel<kRectangleBytes> model(kMetaRectangle, 0, across1, 0, across0);
+    return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
+      put16(p + 6, low16(edges[2 * i + 1]));  // bottom
+      put16(p + 10, low16(edges[2 * i]));     // top
+    });
+  }
+  const RowModel<kRectangleBytes> model(kMetaRectangle, across1, 0, across0, 0);
+  return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
+    put16(p + 8, low16(edges[2 * i + 1]));  // right
+    put16(p + 12, low16(edges[2 * i]));     // left
+  });
 }
 
+// META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
+// and its pad byte.
 template <bool kAlongY>
 uint32_t characterRow(Recording& r, int across, const int* along, const char* text,
                       uint32_t count) {
-  return recordRow<kCharacterWords>(r, Call::TextOutA, kMetaExtTextOut, count,
-                                    [&](uint32_t i, uint8_t* p) {
-                                      put16(p, low16(kAlongY ? along[i] : across));      // y
-                                      put16(p + 2, low16(kAlongY ? across : along[i]));  // x
-                                      put16(p + 4, 1);
-                                      put16(p + 6, 0);
-                                      put16(p + 8, static_cast<unsigned char>(text[i]));
-                                    });
+  const uint32_t at = low16(across);
+  const RowModel<kCharacterBytes> model(kMetaExtTextOut, kAlongY ? 0 : at, kAlongY ? at : 0, 1, 0,
+                                        0);
+  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
+    put16(p + (kAlongY ? 6 : 8), low16(along[i]));
+    put16(p + 14, static_cast<unsigned char>(text[i]));
+  });
 }
 
 }  // namespace
