@@ -44,6 +44,21 @@ struct FloorWriter {
     if (words > longest) longest = words;
     return r + 6;
   }
+  // Room for count records of paramWords words, for the caller to write.
+  uint8_t* row(uint32_t paramWords, size_t count) {
+    const uint32_t words = 3 + paramWords;
+    const size_t size = count * words * 2;
+    if (at + size > bytes.size()) bytes.resize(2 * (at + size));
+    uint8_t* r = bytes.data() + at;
+    at += size;
+    if (count != 0 && words > longest) longest = words;
+    return r;
+  }
+  // A record's size and function; its parameters follow.
+  static void head(uint8_t* p, uint32_t words, uint16_t function) {
+    std::memcpy(p, &words, 4);
+    std::memcpy(p + 4, &function, 2);
+  }
   static void put16(uint8_t* p, int32_t v) {
     const auto w = static_cast<uint16_t>(v);
     std::memcpy(p, &w, 2);
@@ -149,25 +164,29 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
   return TRUE;
 }
 
+// A row is count records of one size, room made once.
 inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
                         size_t count) {
-  for (size_t i = 0; i < count; ++i, edges += 2) {
-    if (alongY) {
-      Rectangle(s, across0, edges[0], across1, edges[1]);
-    } else {
-      Rectangle(s, edges[0], across0, edges[1], across1);
-    }
+  uint8_t* p = s->row(4, count);
+  for (size_t i = 0; i < count; ++i, edges += 2, p += 14) {
+    FloorWriter::head(p, 7, 0x041B);
+    FloorWriter::put16(p + 6, alongY ? edges[1] : across1);
+    FloorWriter::put16(p + 8, alongY ? across1 : edges[1]);
+    FloorWriter::put16(p + 10, alongY ? edges[0] : across0);
+    FloorWriter::put16(p + 12, alongY ? across0 : edges[0]);
   }
   return static_cast<int>(count);
 }
 inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
                         size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (alongY) {
-      TextOutA(s, across, along[i], text + i, 1);
-    } else {
-      TextOutA(s, along[i], across, text + i, 1);
-    }
+  uint8_t* p = s->row(5, count);
+  for (size_t i = 0; i < count; ++i, p += 16) {
+    FloorWriter::head(p, 8, 0x0A32);
+    FloorWriter::put16(p + 6, alongY ? along[i] : across);
+    FloorWriter::put16(p + 8, alongY ? across : along[i]);
+    FloorWriter::put16(p + 10, 1);
+    FloorWriter::put16(p + 12, 0);
+    FloorWriter::put16(p + 14, static_cast<unsigned char>(text[i]));
   }
   return static_cast<int>(count);
 }
