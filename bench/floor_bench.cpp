@@ -5,6 +5,8 @@
 // is how far the real path is from the least that recording costs.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ void floorFont(FloorObject& o, const LOGFONTA& f) {
 }
 
 }  // namespace zep::gdi
+
+extern "C" int zep_floor_calls(const BARCODEPARAMS& params, int calls, zep::gdi::FloorWriter& w,
+                               std::vector<uint8_t>& out);
 
 namespace zepbench {
 namespace {
@@ -163,7 +168,48 @@ const bool registered = [] {
   return true;
 }();
 
+// A fixed number of floor pictures, for an instruction count under
+// callgrind beside the library's (zep_profile): only the pictures inside
+// zep_floor_calls are counted, after the check that the floor writes the
+// library's bytes.
+int countFloor(int calls, int length) {
+  const BARCODEPARAMS params = request(length, Variant::Plain);
+  const std::string why = differs(params);
+  if (!why.empty()) {
+    std::fprintf(stderr, "the floor writes other bytes than the library: %s\n", why.c_str());
+    return 1;
+  }
+  FloorWriter w;
+  std::vector<uint8_t> out(64 * 1024);
+  return zep_floor_calls(params, calls, w, out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace zepbench
 
-BENCHMARK_MAIN();
+// The counted part.
+extern "C" __attribute__((noinline)) int zep_floor_calls(const BARCODEPARAMS& params, int calls,
+                                                         zep::gdi::FloorWriter& w,
+                                                         std::vector<uint8_t>& out) {
+  int failures = 0;
+  for (int i = 0; i < calls; ++i) failures += zepbench::floorPicture(params, w, out) == 0 ? 1 : 0;
+  return failures;
+}
+
+//   zep_floor_bench [benchmark options]     the floor beside the library, timed
+//   zep_floor_bench --calls N LEN           N floor pictures of LEN characters, for callgrind
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--calls") == 0) {
+    const int calls = std::atoi(argv[2]), length = std::atoi(argv[3]);
+    if (calls < 0 || length < 3 || length > 100) {
+      std::fprintf(stderr, "usage: zep_floor_bench --calls N LEN (LEN 3-100)\n");
+      return 2;
+    }
+    return zepbench::countFloor(calls, length);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release and runs them (never part of the tests).
 #
 #   scripts/bench.sh [benchmark options...]   every benchmark, medians of 5 runs
-#   scripts/bench.sh --profile [calls] [len]  callgrind instruction counts per call (len 12)
+#   scripts/bench.sh --profile [calls] [len]  callgrind instruction counts per call (len 12),
+#                                             the library's and the floor's
 #   scripts/bench.sh --floor                  the call beside a direct writer of the same bytes
 #   scripts/bench.sh --batch [count]          files per second of `codabar --batch`, beside
 #                                             `zint --batch` on the same messages
@@ -78,6 +79,13 @@ case "$mode" in
       "$build/bench/zep_profile" "$calls" "$length" 2>/dev/null
     total=$(callgrind_annotate "$out" | sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
     echo "instructions per call ($length characters to a handle, $calls calls): $((total / calls))"
+    # The floor beside it: the same drawing code over a direct writer of the
+    # same bytes (checked identical first), the plan and the copy-out included.
+    floor_out="$build/callgrind-floor.out"
+    valgrind --tool=callgrind --callgrind-out-file="$floor_out" --toggle-collect=zep_floor_calls \
+      "$build/bench/zep_floor_bench" --calls "$calls" "$length" 2>/dev/null
+    floor=$(callgrind_annotate "$floor_out" | sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+    echo "the floor, the same drawing code over a direct writer of the same bytes: $((floor / calls))"
     echo "most expensive functions, inclusive, instructions per call:"
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
       grep -vE 'PROGRAM TOTALS|libc_start|below main|ld-linux|:main |zep_profile_calls|drawCalls' |
