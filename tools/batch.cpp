@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,7 +21,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -328,17 +329,63 @@ std::string nameKey(const std::string& path) {
   return key;
 }
 
-// What drawing a line needs, settled before any is drawn: its texts, its
-// file name and the key under which the name is claimed, or why the line
-// is refused.
+// What drawing a line needs: its texts, its file name and the key under
+// which the name is claimed, or why the line is refused.
 struct Settled {
   Picture picture;
-  std::string path, folder, key;
+  std::string path, key;
   std::string refusal;
 };
 
-// Lines settled by one thread in a row: settling takes a few microseconds.
-constexpr size_t kSettledRun = 64;
+// One picture to draw.
+struct Job {
+  const BatchLine* line = nullptr;
+  Picture picture;
+  std::string path;
+};
+
+// Jobs settled so far, in line order, taken by the workers that draw them
+// while later lines are still being settled.  The waiting takes a lock
+// only when a worker has caught up with the lines settled.
+class JobFeed {
+ public:
+  // The next job's index; false once every job is taken.
+  bool take(size_t* index) {
+    const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+    if (i >= ready_.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++waiting_;
+      more_.wait(lock, [&] { return i < ready_.load(std::memory_order_acquire) || closed_; });
+      --waiting_;
+      if (i >= ready_.load(std::memory_order_acquire)) return false;
+    }
+    *index = i;
+    return true;
+  }
+  // The first count jobs are settled.
+  void publish(size_t count) {
+    ready_.store(count, std::memory_order_release);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (waiting_ != 0) more_.notify_all();
+  }
+  // Every job is settled: count in all.
+  void close(size_t count) {
+    ready_.store(count, std::memory_order_release);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    more_.notify_all();
+  }
+
+ private:
+  std::atomic<size_t> next_{0}, ready_{0};
+  std::mutex mutex_;
+  std::condition_variable more_;
+  size_t waiting_ = 0;
+  bool closed_ = false;
+};
+
+// Jobs settled between two calls of JobFeed::publish.
+constexpr size_t kFedRun = 32;
 
 // pattern is null for a batch drawn into one file.
 Settled settleLine(const BatchLine& line, const Options& o, const TextConverter& converter,
@@ -360,7 +407,6 @@ Settled settleLine(const BatchLine& line, const Options& o, const TextConverter&
     BatchLine drawn = line;
     drawn.message = settled.picture.message;
     settled.path = expandTemplate(*pattern, drawn, width);
-    settled.folder = folderOf(settled.path);
     settled.key = nameKey(settled.path);
   }
   if (o.strict) {
@@ -430,13 +476,10 @@ std::string expandTemplate(const std::string& pattern, const BatchLine& line, si
   return out;
 }
 
-void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each, size_t run) {
-  // Each worker takes the next run of indices: one shared counter taken
-  // for every index of a cheap step made the workers queue on it.
+void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each) {
   std::atomic<size_t> next{0};
   const auto work = [&]() {
-    for (size_t from = next.fetch_add(run); from < count; from = next.fetch_add(run))
-      for (size_t i = from; i < std::min(from + run, count); ++i) each(i);
+    for (size_t i = next++; i < count; i = next++) each(i);
   };
   const size_t threads = jobsFor(jobs, count);
   std::vector<std::thread> workers;
@@ -447,7 +490,7 @@ void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each,
 
 int runBatch(const Options& o, const TextConverter& converter) {
   // The run's warnings look for the face (fontconfig reads its whole
-  // configuration first) while the batch is read and settled.
+  // configuration first) while the batch is read.
   std::future<std::vector<std::string>> warnings =
       std::async(std::launch::async | std::launch::deferred,
                  [&o] { return o.quiet ? std::vector<std::string>() : runWarnings(o); });
@@ -462,68 +505,45 @@ int runBatch(const Options& o, const TextConverter& converter) {
       o.output.empty() ? std::string("{n}-{msg}.") + formatExtension(o.format) : o.output;
   const size_t width = std::to_string(std::max<size_t>(batch.lastLine, 1)).size();
   Reporter reporter(lines.size(), o.progress && stderrIsTerminal(), o.quiet);
-
-  // Everything that can be settled before drawing: the texts in the
-  // record's encoding and the file names, on several threads; then, in line
-  // order, every file name claimed by one line.  A sheet and a ZPL print
-  // job are one file for all the lines.
-  const bool oneFile = o.sheet() || o.format == Format::Zpl;
-  std::vector<Settled> settled(lines.size());
-  inParallel(
-      lines.size(), o.jobs,
-      [&](size_t i) {
-        settled[i] = settleLine(lines[i], o, converter, oneFile ? nullptr : &pattern, width);
-      },
-      kSettledRun);
   if (!o.quiet)
     for (const std::string& w : warnings.get())
       std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
 
-  struct Job {
-    const BatchLine* line;
-    Picture picture;
-    std::string path, folder;
-  };
-  std::vector<Job> jobs;
-  jobs.reserve(lines.size());
-  // name key (held by settled) -> the line that writes it
-  std::unordered_map<std::string_view, size_t> claimed;
-  claimed.reserve(lines.size());
-  const bool sheet = o.sheet();
-  std::vector<SheetLabel> labels;  // on a sheet every line takes a cell, refused or not
-  const auto refuse = [&](size_t number, const std::string& why) {
-    reporter.failed(number, why);
-    if (sheet) labels.push_back({number, {}, true});
-  };
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const BatchLine& line = lines[i];
-    Settled& ready = settled[i];
-    if (!ready.refusal.empty()) {
-      refuse(line.number, ready.refusal);
-      continue;
+  // A sheet and a ZPL print job are one file for all the lines.
+  const bool oneFile = o.sheet() || o.format == Format::Zpl;
+  std::unordered_map<std::string, size_t> claimed;  // name key -> the line that writes it
+  // Settles the line: true with its job, or false with the line reported as
+  // refused (its texts, --strict, or a name another line claimed first).
+  const auto settle = [&](const BatchLine& line, Job* job) {
+    Settled settled = settleLine(line, o, converter, oneFile ? nullptr : &pattern, width);
+    if (settled.refusal.empty() && !oneFile) {
+      const auto [first, fresh] = claimed.emplace(std::move(settled.key), line.number);
+      if (!fresh)
+        settled.refusal = quoted(line.message) + ": '" + settled.path + "' is the name of line " +
+                          std::to_string(first->second) +
+                          "'s picture already, which is not overwritten: tell the lines apart "
+                          "with {n} in -o";
     }
-    if (!ready.path.empty()) {
-      const auto [first, fresh] = claimed.emplace(ready.key, line.number);
-      if (!fresh) {
-        refuse(line.number, quoted(line.message) + ": '" + ready.path + "' is the name of line " +
-                                std::to_string(first->second) +
-                                "'s picture already, which is not overwritten: tell the lines "
-                                "apart with {n} in -o");
-        continue;
-      }
+    if (!settled.refusal.empty()) {
+      reporter.failed(line.number, settled.refusal);
+      return false;
     }
-    if (sheet) labels.push_back({line.number, ready.picture, false});
-    jobs.push_back(
-        {&line, std::move(ready.picture), std::move(ready.path), std::move(ready.folder)});
-  }
+    *job = {&line, std::move(settled.picture), std::move(settled.path)};
+    return true;
+  };
+
   if (oneFile) {
-    // The lines refused above are reported.  A sheet keeps their cells
-    // blank; a print job holds only the others.
+    // The lines refused are reported.  A sheet keeps their cells blank; a
+    // print job holds only the others.
     const bool zpl = o.format == Format::Zpl;
-    std::vector<SheetLabel> drawn;
-    if (zpl)
-      for (const Job& job : jobs) drawn.push_back({job.line->number, job.picture, false});
-    const SheetResult written = zpl ? writeZplJob(o, drawn) : writeSheet(o, labels);
+    std::vector<SheetLabel> labels;
+    for (const BatchLine& line : lines) {
+      Job job;
+      const bool good = settle(line, &job);
+      if (good || !zpl)
+        labels.push_back({line.number, good ? std::move(job.picture) : Picture{}, !good});
+    }
+    const SheetResult written = zpl ? writeZplJob(o, labels) : writeSheet(o, labels);
     for (const auto& [line, why] : written.failures) reporter.failed(line, why);
     if (written.ok) {
       for (size_t i = 0; i < written.placed; ++i) reporter.succeeded(written.path, false);
@@ -538,38 +558,71 @@ int runBatch(const Options& o, const TextConverter& converter) {
     const int status = reporter.finish(what.c_str(), batch.skipped);
     return written.ok ? status : 1;
   }
-  std::map<std::string, std::string> folderErrors;  // folder -> why it cannot be made
-  std::set<std::string> folders;
-  for (size_t i = 0; i < jobs.size(); ++i)
-    if (i == 0 || jobs[i].folder != jobs[i - 1].folder) folders.insert(jobs[i].folder);
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) folderErrors[folder] = ec.message();
-  }
-  for (const auto& [folder, why] : folderErrors) {
-    size_t count = 0;
-    for (const Job& job : jobs) count += job.folder == folder ? 1 : 0;
-    reporter.error("cannot create the folder '" + folder + "': " + why + "; its " +
-                   std::to_string(count) + " line" + (count > 1 ? "s are" : " is") + " not drawn");
-  }
 
-  inParallel(jobs.size(), o.jobs, [&](size_t i) {
-    const Job& job = jobs[i];
-    if (!folderErrors.empty() && folderErrors.count(job.folder) != 0) {
-      reporter.failed(job.line->number, "");
-      return;
+  // The lines are settled and their folders made here, in line order, while
+  // the other workers draw the jobs settled so far; then this thread draws
+  // too.
+  std::vector<Job> jobs(lines.size());
+  JobFeed feed;
+  const auto draw = [&] {
+    for (size_t i = 0; feed.take(&i);) {
+      const Job& job = jobs[i];
+      const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
+      const WriteResult result = writePicture(record, o.format, job.path, o);
+      reporter.warn(job.line->number, result.warnings);
+      if (result.ok)
+        reporter.succeeded(job.path, o.verbose);
+      else
+        reporter.failed(job.line->number, result.error);
     }
-    const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
-    const WriteResult result = writePicture(record, o.format, job.path, o);
-    reporter.warn(job.line->number, result.warnings);
-    if (result.ok)
-      reporter.succeeded(job.path, o.verbose);
-    else
-      reporter.failed(job.line->number, result.error);
-  });
-
+  };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < jobsFor(o.jobs, lines.size()); ++t) {
+    try {
+      workers.emplace_back(draw);
+    } catch (const std::system_error&) {
+      break;  // the threads there are draw it all
+    }
+  }
+  struct FolderFailure {
+    std::string why;
+    size_t lines = 0;
+  };
+  std::map<std::string, FolderFailure> folderFailures;  // folder -> why it cannot be made
+  std::set<std::string> madeFolders;
+  std::string lastFolder;
+  size_t ready = 0;
+  for (const BatchLine& line : lines) {
+    Job& job = jobs[ready];
+    if (!settle(line, &job)) continue;
+    const std::string folder = folderOf(job.path);
+    if (!folder.empty() && folder != lastFolder && madeFolders.count(folder) == 0 &&
+        folderFailures.count(folder) == 0) {
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      if (ec)
+        folderFailures[folder].why = ec.message();
+      else
+        madeFolders.insert(folder);
+    }
+    lastFolder = folder;
+    if (!folderFailures.empty()) {
+      const auto failure = folderFailures.find(folder);
+      if (failure != folderFailures.end()) {
+        ++failure->second.lines;
+        reporter.failed(line.number, "");
+        continue;
+      }
+    }
+    if (++ready % kFedRun == 0) feed.publish(ready);
+  }
+  feed.close(ready);
+  for (const auto& [folder, failure] : folderFailures)
+    reporter.error("cannot create the folder '" + folder + "': " + failure.why + "; its " +
+                   std::to_string(failure.lines) + " line" + (failure.lines > 1 ? "s are" : " is") +
+                   " not drawn");
+  draw();
+  for (std::thread& worker : workers) worker.join();
   return reporter.finish(formatName(o.format), batch.skipped);
 }
 

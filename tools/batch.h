@@ -53,8 +53,7 @@ class TextConverter;
 int runBatch(const Options& options, const TextConverter& converter);
 
 // Calls each(i) once for every i below count, on up to jobs threads (0: one
-// per core), the calling thread among them; each thread takes run indices
-// in a row at a time.
-void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each, size_t run = 1);
+// per core), the calling thread among them.
+void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each);
 
 }  // namespace codabar

@@ -115,11 +115,11 @@ TEST(Batch, ManyLinesOnManyThreads) {
   EXPECT_EQ(listFolder(dir.path() / "out"), expected);
 }
 
-// Lines are made ready on several threads, but refused and claimed in line
-// order: the first good line of a name writes it, the refusals of texts and
-// names come in the order of their lines, and captions converted by iconv
-// (Ü) and passed as ASCII both arrive whole.
-TEST(Batch, LinesMadeReadyOnManyThreadsKeepTheirOrder) {
+// Lines are settled in line order while the earlier ones are drawn on
+// other threads: the first good line of a name writes it, the refusals of
+// texts and names come once each in the order of their lines, and captions
+// converted by iconv (Ü) and passed as ASCII both arrive whole.
+TEST(Batch, LinesSettledInOrderWhileEarlierOnesAreDrawn) {
   constexpr int kLines = 1200, kNames = 400;
   std::string list;
   std::map<std::string, int> firstOfName;  // file -> the line that writes it
