@@ -256,6 +256,19 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
   }
 }
 
+// A private recording reaches no handle, but counts as a live recording
+// while open, as its metafile does once closed.
+TEST_F(PrivateRecording, CountsAsLiveWhileOpen) {
+  ZepRecording* r[3] = {ZepRecOpen(nullptr), ZepRecOpen(nullptr), ZepRecOpen(nullptr)};
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 3u);
+  HMETAFILE mf[3] = {};
+  for (int i = 0; i < 3; ++i) mf[i] = ZepRecClose(r[i]);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 3u);
+  for (HMETAFILE m : mf) EXPECT_TRUE(DeleteMetaFile(m));
+  EXPECT_FALSE(DeleteMetaFile(mf[0])) << "deleted already";
+}
+
 TEST_F(PrivateRecording, EmptyRowsRecordNothing) {
   const int edges[2] = {1, 2};
   ZepRecording* r = ZepRecOpen(nullptr);

@@ -68,7 +68,7 @@ HMETAFILE ZepRecClose(ZepRecording* r) {
   ReleaseList none;  // a private recording's selections hold no uses
   Recording& rec = recordingOf(r);
   const HMETAFILE result = closeRecording(rec, none);
-  retire(&rec);
+  giveUnnamed(&rec);
   return result;
 }
 

@@ -20,9 +20,21 @@ struct alignas(kCacheLine) Shard {
   SpinLock lock;
   // Under the lock.
   std::vector<uint32_t> freeIndices;
-  uint32_t nextIndex = 0;  // within the shard's range
-  std::vector<Object*> pool[kKindCount];
+  uint32_t nextIndex = 0;           // within the shard's range
+  Object* pooled[kKindCount] = {};  // each kind's, linked by nextPooled
   int64_t live[kKindCount] = {};
+
+  Object* takePooled(Kind kind) {
+    Object*& first = pooled[static_cast<int>(kind)];
+    Object* o = first;
+    if (o != nullptr) first = o->nextPooled;
+    return o;
+  }
+  void pool(Object* o) {
+    Object*& first = pooled[static_cast<int>(o->kind)];
+    o->nextPooled = first;
+    first = o;
+  }
 };
 
 class Table {
@@ -43,9 +55,10 @@ class Table {
   }
 
   // The object and its entry go back to the shard that owns the entry,
-  // which gives the entry's next handle after the object's.  Pools only
-  // grow to the most objects ever alive at once; if even that fails, the
-  // entry or object is simply not reused.
+  // which gives the entry's next handle after the object's.  The pools are
+  // lists through the objects and never fail; the free indices only grow to
+  // the most entries ever taken at once, and if even that fails, the entry
+  // is simply not reused.
   void retire(Object* o) {
     const uint32_t h = o->handle.load(std::memory_order_relaxed);
     const uint32_t index = indexOf(h);
@@ -54,11 +67,29 @@ class Table {
     SpinGuard guard(shard.lock);
     --shard.live[static_cast<int>(o->kind)];
     g_entries[index].last = h;
+    shard.pool(o);
     try {
       shard.freeIndices.push_back(index);
-      shard.pool[static_cast<int>(o->kind)].push_back(o);
     } catch (const std::bad_alloc&) {
     }
+  }
+
+  Object* takeUnnamed(Kind kind, MakeObject make) {
+    const uint32_t s = threadShard();
+    Shard& shard = shards_[s];
+    SpinGuard guard(shard.lock);
+    Object* o = shard.takePooled(kind);
+    if (o == nullptr && (o = make(kind)) == nullptr) return nullptr;
+    ++shard.live[static_cast<int>(kind)];
+    o->unnamedShard = static_cast<uint8_t>(s);
+    return o;
+  }
+
+  void giveUnnamed(Object* o) {
+    Shard& shard = shards_[o->unnamedShard];
+    SpinGuard guard(shard.lock);
+    --shard.live[static_cast<int>(o->kind)];
+    shard.pool(o);
   }
 
   UINT count(int kind) {
@@ -99,15 +130,8 @@ class Table {
       index = s * kIndicesPerShard + shard.nextIndex;
       if (index > kMaxIndex) return nullptr;
     }
-    auto& pool = shard.pool[static_cast<int>(kind)];
-    Object* o = nullptr;
-    if (!pool.empty()) {
-      o = pool.back();
-      pool.pop_back();
-    } else {
-      o = make(kind);
-      if (o == nullptr) return nullptr;
-    }
+    Object* o = shard.takePooled(kind);
+    if (o == nullptr && (o = make(kind)) == nullptr) return nullptr;
     if (fresh) {
       ++shard.nextIndex;
     } else {
@@ -134,6 +158,8 @@ Table& g_table = *new Table;
 
 Object* reserve(Kind kind, MakeObject make) { return g_table.reserve(kind, make); }
 void retire(Object* object) { g_table.retire(object); }
+Object* takeUnnamed(Kind kind, MakeObject make) { return g_table.takeUnnamed(kind, make); }
+void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }
 
 uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = handleOf(index, 1);

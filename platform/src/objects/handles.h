@@ -52,6 +52,11 @@ struct alignas(kCacheLine) Object {
   // The handle it was last given; atomic so that a late check through a
   // stale pointer reads it safely.
   std::atomic<uint32_t> handle{0};
+  // Under its shard's lock, while pooled: the next pooled object of its
+  // kind.
+  Object* nextPooled = nullptr;
+  // The shard an object reached by no handle was taken from (takeUnnamed).
+  uint8_t unnamedShard = 0;
 };
 
 constexpr uint32_t kIndexBits = 20;
@@ -153,6 +158,18 @@ inline uint32_t publish(Object* object) {
 // Makes the handle unreachable and returns the object to its pool, under
 // its entry's next handle.
 void retire(Object* object);
+
+// An object that no handle will ever reach (a recording private to its
+// caller), from the calling thread's pool of its kind, as reserve() gives
+// them but without a table entry; nullptr when memory runs out.  It counts
+// as live until giveUnnamed() returns it.
+Object* takeUnnamed(Kind kind, MakeObject make);
+template <typename T>
+T* takeUnnamed(Kind kind) {
+  return static_cast<T*>(
+      takeUnnamed(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
+}
+void giveUnnamed(Object* object);
 
 // Entries 1 to kPermanentEntries - 1 hold objects that live as long as the
 // process (the stock objects); they are not counted as live objects.

@@ -113,12 +113,6 @@ class HoldingsToTell {
 
 }  // namespace
 
-bool liveAs(const Shared& o, uint32_t h) {
-  if (o.deleted.load(std::memory_order_acquire)) return false;
-  raceWindow(Window::BetweenChecks);
-  return o.handle.load(std::memory_order_relaxed) == h;
-}
-
 void release(Shared& o) {
   if (o.permanent) return;
   bool last = false;
@@ -253,13 +247,16 @@ Metafile* takeMetafile(HMETAFILE h) {
 }
 
 bool deleteMetafile(Metafile& m, uint32_t h) {
+  bool unused = false;
   {
     SpinGuard guard(m.lock);
     if (!liveAs(m, h)) return false;
     m.deleted.store(true, std::memory_order_relaxed);
-    ++m.uses;  // given back below, so that an unused one goes now
+    // Unused, it goes now: no new use can be taken of it once deleted.
+    // Otherwise its last use ends it.
+    unused = m.uses == 0;
   }
-  release(m);
+  if (unused) destroy(m);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "objects/handles.h"
 #include "records/bytes.h"
 #include "records/encode.h"
+#include "system/faults.h"
 #include "system/sync.h"
 #include "zepgdi.h"
 
@@ -36,7 +37,11 @@ struct Shared : Object {
 // deleted.  Deleted is read first, with acquire: a call still holding an
 // old handle then sees the deletion, or a new life whose handle was stored
 // before it began (see revive), never the old handle in a new life.
-bool liveAs(const Shared& o, uint32_t h);
+inline bool liveAs(const Shared& o, uint32_t h) {
+  if (o.deleted.load(std::memory_order_acquire)) return false;
+  raceWindow(Window::BetweenChecks);
+  return o.handle.load(std::memory_order_relaxed) == h;
+}
 
 // The object's lock for what follows; none for a stock object, which never
 // changes.

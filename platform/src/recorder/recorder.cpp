@@ -97,7 +97,8 @@ void Recording::forget(uint64_t serial, uint32_t slot, const GdiObject& object) 
 }
 
 Recording* openRecording(int fd, bool privateToCaller) {
-  auto* r = reserve<Recording>(Kind::Recording);
+  auto* r = privateToCaller ? takeUnnamed<Recording>(Kind::Recording)
+                            : reserve<Recording>(Kind::Recording);
   if (r == nullptr) return nullptr;
   SpinGuard guard(r->lock);
   r->type = DcType::Recording;

@@ -85,8 +85,9 @@ struct Recording : Context, ObjectHolder {
   void forget(uint64_t serial, uint32_t slot, const GdiObject& object) override;
 };
 
-// A new recording on the file fd (-1: in memory), not yet published, and
-// for a private one never; nullptr when the handle table is full.
+// A new recording on the file fd (-1: in memory), not yet published; a
+// private one is never published and has no table entry (giveUnnamed() it
+// once closed).  nullptr when the handle table is full.
 Recording* openRecording(int fd, bool privateToCaller);
 
 // The records of the calls, in line: each is a few stores.  False when

@@ -32,19 +32,9 @@ class SlotMap {
 
   // Takes the lowest free slot; false when all limit slots are taken.
   bool take(uint32_t* slot) {
-    if (top_ == 0) {
-      if (high_ == limit_) return false;
-      *slot = high_++;
-      return true;
-    }
-    const uint32_t m = lowest(top_);
-    const uint32_t l = m * 64 + lowest(middle_[m]);
-    *slot = l * 64 + lowest(leaf_[l]);
-    leaf_[l] &= leaf_[l] - 1;
-    if (leaf_[l] == 0) {
-      middle_[m] &= ~(uint64_t{1} << (l % 64));
-      if (middle_[m] == 0) top_ &= ~(uint64_t{1} << m);
-    }
+    if (top_ != 0) return takeGivenBack(slot);
+    if (high_ == limit_) return false;
+    *slot = high_++;
     return true;
   }
 
@@ -65,6 +55,20 @@ class SlotMap {
 
  private:
   static uint32_t lowest(uint64_t v) { return static_cast<uint32_t>(__builtin_ctzll(v)); }
+
+  // The lowest slot given back: out of line, as only a recording whose
+  // objects were deleted has one.
+  __attribute__((noinline)) bool takeGivenBack(uint32_t* slot) {
+    const uint32_t m = lowest(top_);
+    const uint32_t l = m * 64 + lowest(middle_[m]);
+    *slot = l * 64 + lowest(leaf_[l]);
+    leaf_[l] &= leaf_[l] - 1;
+    if (leaf_[l] == 0) {
+      middle_[m] &= ~(uint64_t{1} << (l % 64));
+      if (middle_[m] == 0) top_ &= ~(uint64_t{1} << m);
+    }
+    return true;
+  }
 
   uint32_t limit_;
   uint32_t high_ = 0;
