@@ -145,19 +145,10 @@ bool GdiObject::addMoreHolding(const Holding& h) {
   return true;
 }
 
-void describePen(Description& d, UINT style, LONG width, COLORREF color) {
-  d.pen = PenData{style, width, color};
-  encodePen(d.created, style, width, color);
-}
-
-void describeBrush(Description& d, const LOGBRUSH& brush) {
-  d.brush = brush;
-  encodeBrush(d.created, brush);
-}
-
 void describeFont(Description& d, const LOGFONTA& font) {
   d.font = font;
-  d.faceLength = static_cast<uint8_t>(encodeFont(d.created, font));
+  uint8_t* p = startCreated(d, kMetaCreateFontIndirect, kFontRecordBytes);
+  d.faceLength = static_cast<uint8_t>(encodeFont(p, font));
 }
 
 size_t descriptionSize(Kind kind) {

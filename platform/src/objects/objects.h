@@ -15,6 +15,7 @@
 #include "objects/handles.h"
 #include "records/bytes.h"
 #include "records/encode.h"
+#include "records/numbers.h"
 #include "system/faults.h"
 #include "system/sync.h"
 #include "zepgdi.h"
@@ -77,13 +78,14 @@ struct PenData {
 };
 
 // What a pen, brush or font is, fixed from its creation on: its
-// description and the parameters of its create record, made with it, so
-// that each first selection into a recording copies them.
+// description and its create record, made with it, so that each first
+// selection into a recording copies it.
 struct Description {
   PenData pen;
   LOGBRUSH brush{};
   LOGFONTA font{};
-  uint8_t created[kFontRecordBytes] = {};
+  uint8_t created[kLongestCreateRecord] = {};  // the whole record
+  uint8_t createdWords = 0;
   // A font's face name length up to its NUL, LF_FACESIZE without one.
   uint8_t faceLength = 0;
 };
@@ -147,8 +149,18 @@ struct GdiObject : Shared, Description {
 };
 
 // Sets the description of a new pen, brush or font and its create record.
-void describePen(Description& d, UINT style, LONG width, COLORREF color);
-void describeBrush(Description& d, const LOGBRUSH& brush);
+inline uint8_t* startCreated(Description& d, uint16_t function, size_t paramBytes) {
+  d.createdWords = static_cast<uint8_t>(3 + paramBytes / 2);
+  return RecordWriter::startRecord(d.created, function, static_cast<uint32_t>(paramBytes / 2));
+}
+inline void describePen(Description& d, UINT style, LONG width, COLORREF color) {
+  d.pen = PenData{style, width, color};
+  encodePen(startCreated(d, kMetaCreatePenIndirect, kPenRecordBytes), style, width, color);
+}
+inline void describeBrush(Description& d, const LOGBRUSH& brush) {
+  d.brush = brush;
+  encodeBrush(startCreated(d, kMetaCreateBrushIndirect, kBrushRecordBytes), brush);
+}
 void describeFont(Description& d, const LOGFONTA& font);
 // The first n bytes (1 up to its size) of the description of an object of
 // that kind, as GetObjectA writes it; a font's face name only up to its

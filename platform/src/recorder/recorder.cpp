@@ -28,36 +28,22 @@ bool writeSelect(Recording& r, uint32_t slot) {
   return r.writer.made();
 }
 
-// The create record of a kind, its prepared parameters of a size known
-// here, and META_SELECTOBJECT of its slot after it: both fit the room kept
-// for one short record.
-template <uint16_t kFunction, size_t kBytes>
-bool writeCreateAndSelect(Recording& r, const uint8_t* created, uint32_t slot) {
-  std::memcpy(r.writer.beginShort(kFunction, kBytes / 2), created, kBytes);
-  put16(r.writer.beginShort(kMetaSelectObject, 1), slot);
-  return r.writer.made();
-}
-
-// The create record of an object of that kind in the lowest free slot,
-// then its selection; the slot.
-bool writeCreateAndSelect(Recording& r, Kind kind, const uint8_t* created, uint32_t* slot) {
+// The object's create record in the lowest free slot, then META_SELECTOBJECT
+// of the slot: both fit the room kept for one short record.
+bool writeCreateAndSelect(Recording& r, const Description& d, uint32_t* slot) {
   if (!r.slots.take(slot)) return false;
-  if (kind == Kind::Pen) {
-    return writeCreateAndSelect<kMetaCreatePenIndirect, kPenRecordBytes>(r, created, *slot);
-  }
-  if (kind == Kind::Brush) {
-    return writeCreateAndSelect<kMetaCreateBrushIndirect, kBrushRecordBytes>(r, created, *slot);
-  }
-  return writeCreateAndSelect<kMetaCreateFontIndirect, kFontRecordBytes>(r, created, *slot);
+  r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
+  put16(r.writer.beginShort(kMetaSelectObject, 1), *slot);
+  return r.writer.made();
 }
 
 // The selection of an object whose slot the recording keeps in known (the
 // slot plus one, 0 before its first selection): a stock object's, or a
 // private recording's own object's.
-bool selectKept(Recording& r, Kind kind, const uint8_t* created, uint16_t& known) {
+bool selectKept(Recording& r, const Description& d, uint16_t& known) {
   if (known != 0) return writeSelect(r, known - 1u);
   uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, kind, created, &slot)) return false;
+  if (!writeCreateAndSelect(r, d, &slot)) return false;
   known = static_cast<uint16_t>(slot + 1);
   return true;
 }
@@ -125,12 +111,12 @@ Recording* openRecording(int fd, bool privateToCaller) {
 }
 
 bool recordSelection(Recording& r, GdiObject& o) {
-  if (o.permanent) return selectKept(r, o.kind, o.created, r.stockSlots[stockIndex(o)]);
+  if (o.permanent) return selectKept(r, o, r.stockSlots[stockIndex(o)]);
   const uint64_t serial = r.serial();
   const int known = o.slotIn(&r, serial);
   if (known >= 0) return writeSelect(r, static_cast<uint32_t>(known));
   uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, o.kind, o.created, &slot)) return false;
+  if (!writeCreateAndSelect(r, o, &slot)) return false;
   // Without memory for the holding the records stay, and the slot is never
   // used again.
   return o.addHolding(Holding{&r, serial, slot});
@@ -291,15 +277,6 @@ bool PrivateObjects::addChunk() {
   return true;
 }
 
-PrivateObject* makePrivateObject(Recording& r, Kind kind) {
-  PrivateObject* o = r.made.make();
-  if (o == nullptr) return nullptr;
-  o->kind = kind;
-  o->slot = 0;
-  o->owner = &r;
-  return o;
-}
-
 const PrivateObject* privateStockObject(int index) {
   if (index < 0 || index >= kStockCount) return nullptr;
   return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
@@ -308,7 +285,7 @@ const PrivateObject* privateStockObject(int index) {
 PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
   if (o.stock < 0 && o.owner != &r) return nullptr;  // another recording's
   uint16_t& known = o.stock >= 0 ? r.stockSlots[o.stock] : o.slot;
-  if (!selectKept(r, o.kind, o.d.created, known)) return nullptr;
+  if (!selectKept(r, o.d, known)) return nullptr;
   PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
   PrivateObject* previous = selected;
   selected = &o;

@@ -172,7 +172,14 @@ void discardRecording(Recording& r, ReleaseList& released);
 // A pen, brush or font made for a private recording, for the caller to
 // describe; nullptr when memory runs out.  It lives as long as the
 // recording's opening and is reached by no handle.
-PrivateObject* makePrivateObject(Recording& r, Kind kind);
+inline PrivateObject* makePrivateObject(Recording& r, Kind kind) {
+  PrivateObject* o = r.made.make();
+  if (o == nullptr) return nullptr;
+  o->kind = kind;
+  o->slot = 0;
+  o->owner = &r;
+  return o;
+}
 // The stock object of that GetStockObject number as private recordings
 // select it; nullptr for numbers the layer has not.
 const PrivateObject* privateStockObject(int index);

@@ -131,6 +131,16 @@ class RecordWriter {
     if (bytesOf(paramWords) > kShortBytes && !makeRoomFor(bytesOf(paramWords))) return nullptr;
     return beginShort(function, paramWords);
   }
+  // A record of words words made beforehand, copied from record, of which
+  // kBytes are read: at least its size, at most kShortBytes, the rest
+  // landing in the room kept after it.  Then call made().
+  template <size_t kBytes>
+  void putMade(const uint8_t* record, uint32_t words) {
+    static_assert(kBytes <= kShortBytes, "within the room kept");
+    std::memcpy(at_, record, kBytes);
+    at_ += size_t{2} * words;
+    noteSize(words);
+  }
   // Room for up to n records of paramWords words each, at most kRowBytes
   // in all, written one after another from the place returned (start each
   // with startRecord), then endRow(the end of the last); nullptr when

@@ -12,19 +12,6 @@ constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
 }  // namespace
 
-void encodePen(uint8_t* p, UINT style, LONG width, COLORREF color) {
-  put16(p, style);
-  put16(p + 2, low16(width));
-  put16(p + 4, 0);
-  put32(p + 6, color);
-}
-
-void encodeBrush(uint8_t* p, const LOGBRUSH& brush) {
-  put16(p, brush.lbStyle);
-  put32(p + 2, brush.lbColor);
-  put16(p + 6, static_cast<uint32_t>(brush.lbHatch));
-}
-
 size_t encodeFont(uint8_t* p, const LOGFONTA& f) {
   // Five words, eight bytes, then the 32-byte face name up to its NUL,
   // zero-filled.  As the real GDI does, a name of 31 or more bytes before
