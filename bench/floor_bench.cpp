@@ -32,10 +32,14 @@ LOGFONTA systemFont() {
   return f;
 }
 
+// The stock objects: the system font as described, and BLACK_PEN and
+// BLACK_BRUSH, whose parameters are all zero (solid, black, width 0).
 struct FloorStock {
-  FloorObject font, pen, brush;
+  LOGFONTA description = systemFont();
+  FloorObject font{}, pen{}, brush{};
   FloorStock() {
-    floorFont(font, systemFont());
+    floorFont(font, description);
+    font.font = &description;
     font.stock = 0;
     pen.function = 0x02FA;
     pen.bytes = 10;
@@ -57,7 +61,6 @@ FloorObject* floorStock(int i) {
 void floorFont(FloorObject& o, const LOGFONTA& f) {
   o.function = 0x02FB;
   o.bytes = 50;
-  o.font = f;
   uint8_t* p = o.params;
   FloorWriter::put16(p, f.lfHeight);
   FloorWriter::put16(p + 2, f.lfWidth);
@@ -82,11 +85,15 @@ namespace {
 
 using zep::gdi::FloorWriter;
 
-// One picture, as ZEPCODABAR draws and closes it, into out; its size.
-size_t floorPicture(const BARCODEPARAMS& params, FloorWriter& w, std::vector<uint8_t>& out) {
+// One picture, as ZEPCODABAR draws and closes it, into out; its size.  In
+// one frame, as the library's call is (drawCodabar), so that the floor's
+// stages cost what the library's do.
+__attribute__((flatten)) size_t floorPicture(const BARCODEPARAMS& params, FloorWriter& w,
+                                             std::vector<uint8_t>& out) {
   zep::Plan plan;
   if (zep::planCall(params, plan) != CBE_OK) return 0;
   w.at = 18;
+  w.full = false;
   w.slots = 0;
   w.longest = 0;
   w.madeCount = 0;
@@ -98,7 +105,8 @@ size_t floorPicture(const BARCODEPARAMS& params, FloorWriter& w, std::vector<uin
   zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_PEN));
   zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_BRUSH));
   w.record(0x0000, 0);  // META_EOF
-  uint8_t* h = w.bytes.data();
+  if (w.full) return 0;
+  uint8_t* h = w.bytes;
   const uint16_t head[3] = {1, 9, 0x0300};
   std::memcpy(h, head, 6);
   const auto words = static_cast<uint32_t>(w.at / 2);

@@ -8,50 +8,64 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "zepgdi.h"
 
 namespace zep::gdi {
 
+// A pen, brush or font: its create record's parameters, written when it is
+// first selected.  Made objects set every field they use, and only those.
 struct FloorObject {
-  uint16_t function = 0;  // its create record
-  uint32_t bytes = 0;     // of parameters
-  uint8_t params[50] = {};
-  LOGFONTA font{};  // for GetObjectA of the stock font
-  int slot = -1;    // a made object's slot
-  int stock = -1;   // a stock object's place in FloorWriter::stockSlots
+  uint16_t function;  // its create record
+  uint32_t bytes;     // of parameters
+  uint8_t params[50];
+  int slot;              // a made object's slot, -1 until it is selected
+  int stock;             // a stock object's place in FloorWriter::stockSlots, else -1
+  const LOGFONTA* font;  // for GetObjectA of the stock font
 };
 
 // One recording's bytes: the header, then records; every object gets the
-// next slot, as no object is deleted while the picture is drawn.
+// next slot, as no object is deleted while the picture is drawn.  The room
+// is fixed: the largest picture (101 characters and a caption of 100 bytes
+// with a bearer box) takes under 9 KB; a picture that would not fit is
+// marked full, and its writes start over at the beginning of the room.
 struct FloorWriter {
-  std::vector<uint8_t> bytes;
+  static constexpr size_t kRoom = 16 * 1024;
+  uint8_t bytes[kRoom];
   size_t at = 0;
+  bool full = false;
   uint32_t slots = 0;
   uint32_t longest = 0;
   FloorObject made[8];
   int madeCount = 0;
   int stockSlots[3] = {-1, -1, -1};
 
+  // The place of size bytes of records.
+  uint8_t* take(size_t size) {
+    if (at + size > kRoom) {
+      full = true;
+      at = 0;
+    }
+    uint8_t* r = bytes + at;
+    at += size;
+    return r;
+  }
   uint8_t* record(uint16_t function, uint32_t paramWords) {
     const uint32_t words = 3 + paramWords;
-    if (at + words * 2 > bytes.size()) bytes.resize(2 * (at + words * 2));
-    uint8_t* r = bytes.data() + at;
-    at += words * 2;
+    uint8_t* r = take(words * 2);
     std::memcpy(r, &words, 4);
     std::memcpy(r + 4, &function, 2);
     if (words > longest) longest = words;
     return r + 6;
   }
-  // Room for count records of paramWords words, for the caller to write.
+  // Room for count records of paramWords words, for the caller to write,
+  // with kRowSpare bytes after them that the next records cover.
+  static constexpr size_t kRowSpare = 2;
   uint8_t* row(uint32_t paramWords, size_t count) {
     const uint32_t words = 3 + paramWords;
-    const size_t size = count * words * 2;
-    if (at + size > bytes.size()) bytes.resize(2 * (at + size));
-    uint8_t* r = bytes.data() + at;
-    at += size;
     if (count != 0 && words > longest) longest = words;
+    uint8_t* r = take(count * words * 2 + kRowSpare);
+    at -= kRowSpare;
     return r;
   }
   // A record's size and function; its parameters follow.
@@ -62,6 +76,16 @@ struct FloorWriter {
   static void put16(uint8_t* p, int32_t v) {
     const auto w = static_cast<uint16_t>(v);
     std::memcpy(p, &w, 2);
+  }
+  // A new made object of the picture, to be described.
+  FloorObject& make(uint16_t function, uint32_t paramBytes) {
+    FloorObject& o = made[madeCount++];
+    o.function = function;
+    o.bytes = paramBytes;
+    o.slot = -1;
+    o.stock = -1;
+    o.font = nullptr;
+    return o;
   }
 };
 
@@ -77,32 +101,26 @@ void floorFont(FloorObject& o, const LOGFONTA& f);
 inline Surface OpenRecording(LPCSTR) { return nullptr; }  // the benchmark opens its own
 inline Object StockObject(int i) { return floorStock(i); }
 inline int GetObjectA(Object o, int c, LPVOID pv) {
-  std::memcpy(pv, &o->font, static_cast<size_t>(c));
+  std::memcpy(pv, o->font, static_cast<size_t>(c));
   return c;
 }
 inline Pen CreatePen(Surface s, int style, int width, COLORREF colour) {
-  FloorObject& o = s->made[s->madeCount++];
-  o = FloorObject{};
-  o.function = 0x02FA;
-  o.bytes = 10;
+  FloorObject& o = s->make(0x02FA, 10);
   FloorWriter::put16(o.params, style);
   FloorWriter::put16(o.params + 2, width);
+  FloorWriter::put16(o.params + 4, 0);
   std::memcpy(o.params + 6, &colour, 4);
   return &o;
 }
 inline Brush CreateBrushIndirect(Surface s, const LOGBRUSH* b) {
-  FloorObject& o = s->made[s->madeCount++];
-  o = FloorObject{};
-  o.function = 0x02FC;
-  o.bytes = 8;
+  FloorObject& o = s->make(0x02FC, 8);
   FloorWriter::put16(o.params, static_cast<int32_t>(b->lbStyle));
   std::memcpy(o.params + 2, &b->lbColor, 4);
   FloorWriter::put16(o.params + 6, static_cast<int32_t>(b->lbHatch));
   return &o;
 }
 inline Font CreateFontIndirectA(Surface s, const LOGFONTA* f) {
-  FloorObject& o = s->made[s->madeCount++];
-  o = FloorObject{};
+  FloorObject& o = s->make(0x02FB, 50);
   floorFont(o, *f);
   return &o;
 }
@@ -164,29 +182,39 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
   return TRUE;
 }
 
-// A row is count records of one size, room made once.
+// A row is count records of one size, room made once, each a copy of the
+// row's model record with its varying words put in.  The model is copied
+// whole (16 bytes), so a copy reaches into the next record, which its own
+// copy then covers; the room has the spare bytes after the last.
 inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
                         size_t count) {
+  uint8_t model[16] = {};
+  FloorWriter::head(model, 7, 0x041B);
+  // bottom, right, top, left: the words across are the same in every record.
+  const size_t varying[2] = {alongY ? 10u : 12u, alongY ? 6u : 8u};  // of edges[0], edges[1]
+  FloorWriter::put16(model + (alongY ? 8 : 6), across1);
+  FloorWriter::put16(model + (alongY ? 12 : 10), across0);
   uint8_t* p = s->row(4, count);
-  for (size_t i = 0; i < count; ++i, edges += 2, p += 14) {
-    FloorWriter::head(p, 7, 0x041B);
-    FloorWriter::put16(p + 6, alongY ? edges[1] : across1);
-    FloorWriter::put16(p + 8, alongY ? across1 : edges[1]);
-    FloorWriter::put16(p + 10, alongY ? edges[0] : across0);
-    FloorWriter::put16(p + 12, alongY ? across0 : edges[0]);
+  for (const int* end = edges + 2 * count; edges != end; edges += 2, p += 14) {
+    std::memcpy(p, model, sizeof model);
+    FloorWriter::put16(p + varying[0], edges[0]);
+    FloorWriter::put16(p + varying[1], edges[1]);
   }
   return static_cast<int>(count);
 }
 inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
                         size_t count) {
+  uint8_t model[16] = {};
+  FloorWriter::head(model, 8, 0x0A32);
+  // y, x, the count 1 and the options 0, then the character and its pad byte.
+  FloorWriter::put16(model + (alongY ? 8 : 6), across);
+  FloorWriter::put16(model + 10, 1);
+  const size_t varying = alongY ? 6 : 8;
   uint8_t* p = s->row(5, count);
   for (size_t i = 0; i < count; ++i, p += 16) {
-    FloorWriter::head(p, 8, 0x0A32);
-    FloorWriter::put16(p + 6, alongY ? along[i] : across);
-    FloorWriter::put16(p + 8, alongY ? across : along[i]);
-    FloorWriter::put16(p + 10, 1);
-    FloorWriter::put16(p + 12, 0);
-    FloorWriter::put16(p + 14, static_cast<unsigned char>(text[i]));
+    std::memcpy(p, model, sizeof model);
+    FloorWriter::put16(p + varying, along[i]);
+    p[14] = static_cast<uint8_t>(text[i]);
   }
   return static_cast<int>(count);
 }
