@@ -1,9 +1,11 @@
 // The render calls' cost per format for one symbol: the metafile is drawn
 // once outside the timed loop, and each iteration renders it into memory
-// and frees the bytes.  The "threads" rows run the same on every core.
+// and frees the bytes.  The "threads" rows run the same on every core; the
+// sheet row lays a thousand symbols on a page.
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "benchmarks.h"
 #include "requests.h"
@@ -59,6 +61,34 @@ void render(benchmark::State& state, int length, Format format) {
   DeleteMetaFile(picture.hMF);
 }
 
+// A sheet of 1,000 captioned symbols on one A4 page, into memory: one
+// iteration is the whole sheet, items_per_second its symbols.
+void sheet(benchmark::State& state) {
+  constexpr size_t kItems = 1000;
+  BARCODEPARAMS params = request(12, Variant::Caption);
+  METAFILEPICT picture{};
+  if (ZEPCODABAR(&params, &picture) != CBE_OK) {
+    state.SkipWithError("ZEPCODABAR refused the request");
+    return;
+  }
+  const std::vector<ZepSheetItem> items(
+      kItems, ZepSheetItem{picture.hMF, picture.xExt, picture.yExt, 1000, 1000});
+  const ZepSheetOptions page{21000, 29700, static_cast<int32_t>(kItems), 0};
+  for (auto _ : state) {
+    void* bytes = nullptr;
+    size_t size = 0;
+    const int result = ZepRenderSheet(items.data(), items.size(), &page, &bytes, &size);
+    if (result != ZEP_RENDER_OK) {
+      state.SkipWithError(("ZepRenderSheet returned " + std::to_string(result)).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(bytes);
+    ZepRenderFree(bytes);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+  DeleteMetaFile(picture.hMF);
+}
+
 }  // namespace
 
 void registerRenderBenchmarks() {
@@ -70,6 +100,7 @@ void registerRenderBenchmarks() {
         ->Threads(cores)
         ->UseRealTime();
   }
+  benchmark::RegisterBenchmark("render/sheet/1000-a-page", sheet)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace zepbench

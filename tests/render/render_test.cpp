@@ -1108,6 +1108,22 @@ TEST(RenderCalls, OnlyARegularFileIsWritten) {
 
 // ---- Sheets -------------------------------------------------------------
 
+// The sheet's PDF; empty when it is refused.
+std::string sheetPdf(const std::vector<ZepSheetItem>& items, const ZepSheetOptions& sheet) {
+  void* bytes = nullptr;
+  size_t size = 0;
+  if (ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size) != ZEP_RENDER_OK) return "";
+  const std::string pdf(static_cast<char*>(bytes), size);
+  ZepRenderFree(bytes);
+  return pdf;
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
   const Handle a(validParams("A40156B")), b(validParams("B123D"));
   ASSERT_TRUE(a.ok() && b.ok());
@@ -1117,23 +1133,37 @@ TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
     items.push_back({h.hmf(), h.picture().xExt, h.picture().yExt, 1000, 1000 + 4000 * (i % 2)});
   }
   const ZepSheetOptions sheet{21000, 29700, 2, 0};
-  void* bytes = nullptr;
-  size_t size = 0;
-  ASSERT_EQ(ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size), ZEP_RENDER_OK);
-  const std::string pdf(static_cast<char*>(bytes), size);
-  ZepRenderFree(bytes);
-  size_t pages = 0;
-  for (size_t at = pdf.find("/Type /Page %"); at != std::string::npos;
-       at = pdf.find("/Type /Page %", at + 1))
-    ++pages;
-  EXPECT_EQ(pages, 3u) << "five pictures, two a page";
+  const std::string pdf = sheetPdf(items, sheet);
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(occurrences(pdf, "/Type /Page %"), 3u) << "five pictures, two a page";
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.275591 841.889764 ]"), std::string::npos) << "A4";
 
+  void* bytes = nullptr;
+  size_t size = 0;
   const ZepSheetOptions bad{0, 29700, 2, 0};
   EXPECT_EQ(ZepRenderSheet(items.data(), items.size(), &bad, &bytes, &size), ZEP_RENDER_EARGUMENT);
   items[1].hMF = 0;
   EXPECT_EQ(ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size),
             ZEP_RENDER_EMETAFILE);
+}
+
+// Each glyph's outline is written once a sheet, as a form that every use
+// refers to, however many captions use it (its path written again for each
+// picture made 100 pages of 1,000 pictures take 81 s instead of 14).
+TEST(RenderSheet, EachGlyphIsWrittenOnceASheet) {
+  const Request q = {"caption", "A40156B", 0, 0, "Caption", 0, 0xFFFFFF, 0};
+  const Handle h(paramsOf(q));
+  ASSERT_TRUE(h.ok());
+  const auto formsIn = [&](size_t count) {
+    const std::vector<ZepSheetItem> items(
+        count, ZepSheetItem{h.hmf(), h.picture().xExt, h.picture().yExt, 1000, 1000});
+    const std::string pdf = sheetPdf(items, ZepSheetOptions{21000, 29700, 20, 0});
+    EXPECT_FALSE(pdf.empty());
+    return occurrences(pdf, "/Subtype /Form");
+  };
+  // "A40156B" and "Caption": A, 4, 0, 1, 5, 6, B, C, a, p, t, i, o, n.
+  EXPECT_EQ(formsIn(1), 14u) << "a form a glyph";
+  EXPECT_EQ(formsIn(50), 14u) << "fifty pictures on three pages use the same forms";
 }
 
 // A sheet's memory is bounded by its page: a page of more metafile bytes
