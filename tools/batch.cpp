@@ -18,12 +18,13 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "encoding.h"
 #include "output.h"
@@ -322,6 +323,21 @@ BatchLine entryOf(const Record& record, const Columns& columns, BatchFormat form
 // The key under which a file name is claimed: the same file, however the
 // name is spelt.  Windows folds case.
 std::string nameKey(const std::string& path) {
+#ifndef _WIN32
+  // A name without . or .. parts or doubled separators is its own normal
+  // form: a batch's names nearly always are, and normalising each took a
+  // few thousand instructions.
+  bool plain = true;
+  for (size_t from = 0; plain && from <= path.size();) {
+    const size_t end = std::min(path.find('/', from), path.size());
+    const size_t length = end - from;
+    const bool doubled = length == 0 && from != 0 && end != path.size();
+    plain = !doubled && !(length == 1 && path[from] == '.') &&
+            !(length == 2 && path[from] == '.' && path[from + 1] == '.');
+    from = end + 1;
+  }
+  if (plain) return path;
+#endif
   std::string key = std::filesystem::path(path).lexically_normal().string();
 #ifdef _WIN32
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -337,11 +353,70 @@ struct Settled {
   std::string refusal;
 };
 
+// Copies of names kept in large blocks: a batch keeps tens of thousands,
+// and a string or a node each kept its end waiting for as many frees.
+class NameStore {
+ public:
+  std::string_view keep(std::string_view name) {
+    if (name.size() > room_) {
+      const size_t size = std::max(kBlock, name.size());
+      blocks_.emplace_back(new char[size]);
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    char* const at = next_;
+    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    next_ += name.size();
+    room_ -= name.size();
+    return {at, name.size()};
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 16;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+};
+
+// The names claimed and the line that claimed each first: an open table,
+// sized once for every line, of names kept in a NameStore.
+class NameClaims {
+ public:
+  explicit NameClaims(size_t lines) : slots_(tableSize(lines)) {}
+  // Claims name for the line (numbered from 1); 0, or the line that
+  // claimed it first.
+  size_t claim(std::string_view name, size_t line) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.line == 0) {
+        slot = {names_.keep(name), line};
+        return 0;
+      }
+      if (slot.name == name) return slot.line;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    size_t line = 0;  // 0: free
+  };
+  // At most two thirds full, so that a search ends soon at a free slot.
+  static size_t tableSize(size_t lines) {
+    size_t size = 16;
+    while (size < lines + lines / 2) size *= 2;
+    return size;
+  }
+  std::vector<Slot> slots_;
+  NameStore names_;
+};
+
 // One picture to draw.
 struct Job {
   const BatchLine* line = nullptr;
   Picture picture;
-  std::string path;
+  std::string_view path;  // kept in the batch's NameStore
 };
 
 // Jobs settled so far, in line order, taken by the workers that draw them
@@ -462,14 +537,18 @@ std::string expandTemplate(const std::string& pattern, const BatchLine& line, si
   std::string number = std::to_string(line.number);
   if (number.size() < width) number.insert(0, width - number.size(), '0');
   std::string out;
+  out.reserve(pattern.size() + number.size() + line.message.size());
   for (size_t at = 0; at < pattern.size();) {
+    const size_t brace = std::min(pattern.find('{', at), pattern.size());
+    out.append(pattern, at, brace - at);
+    at = brace;
     if (pattern.compare(at, 3, "{n}") == 0) {
       out += number;
       at += 3;
     } else if (pattern.compare(at, 5, "{msg}") == 0) {
       out += safeName(line.message);
       at += 5;
-    } else {
+    } else if (at < pattern.size()) {
       out += pattern[at++];
     }
   }
@@ -511,16 +590,16 @@ int runBatch(const Options& o, const TextConverter& converter) {
 
   // A sheet and a ZPL print job are one file for all the lines.
   const bool oneFile = o.sheet() || o.format == Format::Zpl;
-  std::unordered_map<std::string, size_t> claimed;  // name key -> the line that writes it
+  NameClaims claimed(oneFile ? 0 : lines.size());
+  NameStore paths;
   // Settles the line: true with its job, or false with the line reported as
   // refused (its texts, --strict, or a name another line claimed first).
   const auto settle = [&](const BatchLine& line, Job* job) {
     Settled settled = settleLine(line, o, converter, oneFile ? nullptr : &pattern, width);
     if (settled.refusal.empty() && !oneFile) {
-      const auto [first, fresh] = claimed.emplace(std::move(settled.key), line.number);
-      if (!fresh)
+      if (const size_t first = claimed.claim(settled.key, line.number); first != 0)
         settled.refusal = quoted(line.message) + ": '" + settled.path + "' is the name of line " +
-                          std::to_string(first->second) +
+                          std::to_string(first) +
                           "'s picture already, which is not overwritten: tell the lines apart "
                           "with {n} in -o";
     }
@@ -528,7 +607,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
       reporter.failed(line.number, settled.refusal);
       return false;
     }
-    *job = {&line, std::move(settled.picture), std::move(settled.path)};
+    *job = {&line, std::move(settled.picture), paths.keep(settled.path)};
     return true;
   };
 
@@ -568,10 +647,11 @@ int runBatch(const Options& o, const TextConverter& converter) {
     for (size_t i = 0; feed.take(&i);) {
       const Job& job = jobs[i];
       const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
-      const WriteResult result = writePicture(record, o.format, job.path, o);
+      const std::string path(job.path);
+      const WriteResult result = writePicture(record, o.format, path, o);
       reporter.warn(job.line->number, result.warnings);
       if (result.ok)
-        reporter.succeeded(job.path, o.verbose);
+        reporter.succeeded(path, o.verbose);
       else
         reporter.failed(job.line->number, result.error);
     }
@@ -590,24 +670,26 @@ int runBatch(const Options& o, const TextConverter& converter) {
   };
   std::map<std::string, FolderFailure> folderFailures;  // folder -> why it cannot be made
   std::set<std::string> madeFolders;
-  std::string lastFolder;
+  std::string_view lastFolder;
   size_t ready = 0;
   for (const BatchLine& line : lines) {
     Job& job = jobs[ready];
     if (!settle(line, &job)) continue;
-    const std::string folder = folderOf(job.path);
-    if (!folder.empty() && folder != lastFolder && madeFolders.count(folder) == 0 &&
-        folderFailures.count(folder) == 0) {
-      std::error_code ec;
-      std::filesystem::create_directories(folder, ec);
-      if (ec)
-        folderFailures[folder].why = ec.message();
-      else
-        madeFolders.insert(folder);
+    const std::string_view folderPart = job.path.substr(0, folderLength(job.path));
+    if (!folderPart.empty() && folderPart != lastFolder) {
+      const std::string folder(folderPart);
+      if (madeFolders.count(folder) == 0 && folderFailures.count(folder) == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+          folderFailures[folder].why = ec.message();
+        else
+          madeFolders.insert(folder);
+      }
     }
-    lastFolder = folder;
+    lastFolder = folderPart;
     if (!folderFailures.empty()) {
-      const auto failure = folderFailures.find(folder);
+      const auto failure = folderFailures.find(std::string(folderPart));
       if (failure != folderFailures.end()) {
         ++failure->second.lines;
         reporter.failed(line.number, "");

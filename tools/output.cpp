@@ -471,7 +471,9 @@ std::string folderProblem(const std::string& folder) {
   return "the folder '" + where + "' is not writable, or the disk is full";
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path) { return path.substr(0, folderLength(path)); }
+
+size_t folderLength(std::string_view path) {
   const size_t slash = path.find_last_of(
 #ifdef _WIN32
       "/\\:"
@@ -479,7 +481,7 @@ std::string folderOf(const std::string& path) {
       "/"
 #endif
   );
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 std::string safeName(const std::string& message) {
@@ -487,6 +489,7 @@ std::string safeName(const std::string& message) {
   // stand-ins of their own that no message holds, so that two messages
   // never share a name; any other byte becomes _.
   std::string name;
+  name.reserve(message.size() + 1);
   for (char c : message) {
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '+' || c == '.';

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
@@ -77,5 +78,7 @@ std::string folderProblem(const std::string& folder);
 
 // The folder part of a path, "" for the current folder; keeps the separator.
 std::string folderOf(const std::string& path);
+// The length of that folder part.
+size_t folderLength(std::string_view path);
 
 }  // namespace codabar
