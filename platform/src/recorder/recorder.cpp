@@ -41,11 +41,13 @@ bool writeCreateAndSelect(Recording& r, const Description& d, uint32_t* slot) {
 // slot plus one, 0 before its first selection): a stock object's, or a
 // private recording's own object's.
 bool selectKept(Recording& r, const Description& d, uint16_t& known) {
-  if (known != 0) return writeSelect(r, known - 1u);
-  uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, d, &slot)) return false;
-  known = static_cast<uint16_t>(slot + 1);
-  return true;
+  if (known == 0) {
+    uint32_t slot = 0;
+    if (!r.slots.take(&slot)) return false;
+    r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
+    known = static_cast<uint16_t>(slot + 1);
+  }
+  return writeSelect(r, known - 1u);
 }
 
 constexpr int indexOfKind(Kind kind) {
