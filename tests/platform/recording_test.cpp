@@ -33,94 +33,99 @@ LOGFONTA fontNamed(const char* face, LONG height) {
   return f;
 }
 
-// One picture through either way in: objects made, selected twice, the
-// stock objects selected back, the state set, rectangles and texts.  A
-// fixture of both, so that every call is made the same way in each.
-struct Sequence {
-  LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
-  LOGBRUSH hatched{BS_HATCHED, RGB(0, 0, 255), 4 /* a cross */};
-  LOGFONTA arial = fontNamed("Arial", -120);
-  LOGFONTA longFace = fontNamed("A face name of thirty-one bytes", 40);
-  std::string text = "Codabar 123";
+// The handle calls, as a way in to the recorder.
+struct ByHandle {
+  using Object = HGDIOBJ;
+  HDC dc = CreateMetaFileA(nullptr);
+  std::vector<HGDIOBJ> made;
+
+  void windowExt(int x, int y) { SetWindowExtEx(dc, x, y, nullptr); }
+  void windowOrg(int x, int y) { SetWindowOrgEx(dc, x, y, nullptr); }
+  void bkMode(int mode) { SetBkMode(dc, mode); }
+  void bkColor(COLORREF c) { SetBkColor(dc, c); }
+  void textColor(COLORREF c) { SetTextColor(dc, c); }
+  void textAlign(UINT a) { SetTextAlign(dc, a); }
+  Object keep(Object o) {
+    made.push_back(o);
+    return o;
+  }
+  Object brush(const LOGBRUSH& b) { return keep(CreateBrushIndirect(&b)); }
+  Object pen(int style, int width, COLORREF c) { return keep(CreatePen(style, width, c)); }
+  Object font(const LOGFONTA& f) { return keep(CreateFontIndirectA(&f)); }
+  static Object stock(int i) { return GetStockObject(i); }
+  Object select(Object o) { return SelectObject(dc, o); }
+  void rectangle(int l, int t, int r, int b) { Rectangle(dc, l, t, r, b); }
+  void text(int x, int y, const char* s, int n) { TextOutA(dc, x, y, s, n); }
+  Bytes close() {
+    const Bytes b = closeAndRead(dc);
+    for (HGDIOBJ o : made) DeleteObject(o);
+    return b;
+  }
 };
 
-Bytes throughHandles(const Sequence& s) {
-  HDC dc = CreateMetaFileA(nullptr);
-  SetWindowExtEx(dc, 5000, -2000, nullptr);
-  SetWindowOrgEx(dc, -3, 70000, nullptr);
-  SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, RGB(1, 2, 3));
-  SetTextColor(dc, RGB(4, 5, 6));
-  SetTextAlign(dc, TA_CENTER | TA_TOP);
-  HBRUSH red = CreateBrushIndirect(&s.red);
-  HBRUSH hatched = CreateBrushIndirect(&s.hatched);
-  HPEN pen = CreatePen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
-  HFONT arial = CreateFontIndirectA(&s.arial);
-  HFONT longFace = CreateFontIndirectA(&s.longFace);
-  EXPECT_EQ(SelectObject(dc, red), GetStockObject(WHITE_BRUSH));
-  EXPECT_EQ(SelectObject(dc, pen), GetStockObject(BLACK_PEN));
-  Rectangle(dc, 0, 0, 5000, -2000);
-  EXPECT_EQ(SelectObject(dc, hatched), red);
-  EXPECT_EQ(SelectObject(dc, red), hatched);
-  EXPECT_EQ(SelectObject(dc, arial), GetStockObject(DEVICE_DEFAULT_FONT));
-  TextOutA(dc, 10, -20, s.text.data(), static_cast<int>(s.text.size()));
-  EXPECT_EQ(SelectObject(dc, longFace), arial);
-  TextOutA(dc, 11, -21, "x", 1);
-  TextOutA(dc, 12, -22, "", 0);
-  EXPECT_EQ(SelectObject(dc, GetStockObject(SYSTEM_FONT)), longFace);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  SelectObject(dc, pen);
-  const Bytes b = closeAndRead(dc);
-  for (HGDIOBJ o :
-       {HGDIOBJ(red), HGDIOBJ(hatched), HGDIOBJ(pen), HGDIOBJ(arial), HGDIOBJ(longFace)}) {
-    DeleteObject(o);
-  }
-  return b;
-}
-
-Bytes privately(const Sequence& s) {
+// The private recording, the other way in.
+struct Privately {
+  using Object = ZepRecObject*;
   ZepRecording* r = ZepRecOpen(nullptr);
-  EXPECT_NE(r, nullptr);
-  ZepRecSetWindowExt(r, 5000, -2000);
-  ZepRecSetWindowOrg(r, -3, 70000);
-  ZepRecSetBkMode(r, TRANSPARENT);
-  ZepRecSetBkColor(r, RGB(1, 2, 3));
-  ZepRecSetTextColor(r, RGB(4, 5, 6));
-  ZepRecSetTextAlign(r, TA_CENTER | TA_TOP);
-  ZepRecObject* red = ZepRecCreateBrush(r, &s.red);
-  ZepRecObject* hatched = ZepRecCreateBrush(r, &s.hatched);
-  ZepRecObject* pen = ZepRecCreatePen(r, PS_INSIDEFRAME, 3, RGB(7, 8, 9));
-  ZepRecObject* arial = ZepRecCreateFont(r, &s.arial);
-  ZepRecObject* longFace = ZepRecCreateFont(r, &s.longFace);
-  EXPECT_EQ(ZepRecSelect(r, red), ZepRecStockObject(WHITE_BRUSH));
-  EXPECT_EQ(ZepRecSelect(r, pen), ZepRecStockObject(BLACK_PEN));
-  ZepRecRectangle(r, 0, 0, 5000, -2000);
-  EXPECT_EQ(ZepRecSelect(r, hatched), red);
-  EXPECT_EQ(ZepRecSelect(r, red), hatched);
-  EXPECT_EQ(ZepRecSelect(r, arial), ZepRecStockObject(DEVICE_DEFAULT_FONT));
-  ZepRecTextOut(r, 10, -20, s.text.data(), static_cast<int>(s.text.size()));
-  EXPECT_EQ(ZepRecSelect(r, longFace), arial);
-  ZepRecTextOut(r, 11, -21, "x", 1);
-  ZepRecTextOut(r, 12, -22, "", 0);
-  EXPECT_EQ(ZepRecSelect(r, ZepRecStockObject(SYSTEM_FONT)), longFace);
-  ZepRecSelect(r, ZepRecStockObject(BLACK_PEN));
-  ZepRecSelect(r, ZepRecStockObject(BLACK_BRUSH));
-  ZepRecSelect(r, ZepRecStockObject(NULL_BRUSH));
-  ZepRecSelect(r, ZepRecStockObject(BLACK_BRUSH));
-  ZepRecSelect(r, pen);
-  return closePrivate(r);
+
+  void windowExt(int x, int y) { ZepRecSetWindowExt(r, x, y); }
+  void windowOrg(int x, int y) { ZepRecSetWindowOrg(r, x, y); }
+  void bkMode(int mode) { ZepRecSetBkMode(r, mode); }
+  void bkColor(COLORREF c) { ZepRecSetBkColor(r, c); }
+  void textColor(COLORREF c) { ZepRecSetTextColor(r, c); }
+  void textAlign(UINT a) { ZepRecSetTextAlign(r, a); }
+  Object brush(const LOGBRUSH& b) { return ZepRecCreateBrush(r, &b); }
+  Object pen(int style, int width, COLORREF c) { return ZepRecCreatePen(r, style, width, c); }
+  Object font(const LOGFONTA& f) { return ZepRecCreateFont(r, &f); }
+  static Object stock(int i) { return ZepRecStockObject(i); }
+  Object select(Object o) { return ZepRecSelect(r, o); }
+  void rectangle(int l, int t, int right, int b) { ZepRecRectangle(r, l, t, right, b); }
+  void text(int x, int y, const char* s, int n) { ZepRecTextOut(r, x, y, s, n); }
+  Bytes close() { return closePrivate(r); }
+};
+
+// One picture through either way in: objects made, selected twice, the
+// stock objects selected back, the state set, rectangles and texts; the
+// objects each selection replaces checked.
+template <typename Way>
+Bytes recordSequence() {
+  const LOGBRUSH solid{BS_SOLID, RGB(255, 0, 0), 0};
+  const LOGBRUSH hatched{BS_HATCHED, RGB(0, 0, 255), 4 /* a cross */};
+  const std::string text = "Codabar 123";
+  Way w;
+  w.windowExt(5000, -2000);
+  w.windowOrg(-3, 70000);
+  w.bkMode(TRANSPARENT);
+  w.bkColor(RGB(1, 2, 3));
+  w.textColor(RGB(4, 5, 6));
+  w.textAlign(TA_CENTER | TA_TOP);
+  const auto red = w.brush(solid);
+  const auto cross = w.brush(hatched);
+  const auto pen = w.pen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
+  const auto arial = w.font(fontNamed("Arial", -120));
+  const auto longFace = w.font(fontNamed("A face name of thirty-one bytes", 40));
+  EXPECT_EQ(w.select(red), Way::stock(WHITE_BRUSH));
+  EXPECT_EQ(w.select(pen), Way::stock(BLACK_PEN));
+  w.rectangle(0, 0, 5000, -2000);
+  EXPECT_EQ(w.select(cross), red);
+  EXPECT_EQ(w.select(red), cross);
+  EXPECT_EQ(w.select(arial), Way::stock(DEVICE_DEFAULT_FONT));
+  w.text(10, -20, text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(w.select(longFace), arial);
+  w.text(11, -21, "x", 1);
+  w.text(12, -22, "", 0);
+  EXPECT_EQ(w.select(Way::stock(SYSTEM_FONT)), longFace);
+  for (int stock : {BLACK_PEN, BLACK_BRUSH, NULL_BRUSH, BLACK_BRUSH}) w.select(Way::stock(stock));
+  w.select(pen);
+  return w.close();
 }
 
 TEST_F(PrivateRecording, RecordsWhatTheHandleCallsRecord) {
-  const Sequence s;
-  const Bytes expected = throughHandles(s);
+  const Bytes expected = recordSequence<ByHandle>();
   ASSERT_FALSE(expected.empty());
   // Twice: a recording made again starts with an empty object table.
   for (int round = 0; round < 2; ++round) {
-    const Bytes got = privately(s);
+    const Bytes got = recordSequence<Privately>();
     EXPECT_EQ(got, expected) << "round " << round << "\nexpected:\n"
                              << describe(expected) << "\ngot:\n"
                              << describe(got);
@@ -130,19 +135,20 @@ TEST_F(PrivateRecording, RecordsWhatTheHandleCallsRecord) {
 // GetObjectA of a private recording's objects and of the stock objects
 // answers as it does by handle.
 TEST_F(PrivateRecording, DescribesItsObjectsAsByHandle) {
-  const Sequence s;
+  const LOGFONTA font = fontNamed("Arial", -120);
+  const LOGBRUSH brush{BS_HATCHED, RGB(0, 0, 255), 4 /* a cross */};
   ZepRecording* r = ZepRecOpen(nullptr);
   ASSERT_NE(r, nullptr);
-  HFONT arial = CreateFontIndirectA(&s.arial);
-  HBRUSH hatched = CreateBrushIndirect(&s.hatched);
+  HFONT arial = CreateFontIndirectA(&font);
+  HBRUSH hatched = CreateBrushIndirect(&brush);
   HPEN pen = CreatePen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
   const struct {
     ZepRecObject* privately;
     HGDIOBJ byHandle;
     const char* why;
   } rows[] = {
-      {ZepRecCreateFont(r, &s.arial), arial, "a made font"},
-      {ZepRecCreateBrush(r, &s.hatched), hatched, "a made brush"},
+      {ZepRecCreateFont(r, &font), arial, "a made font"},
+      {ZepRecCreateBrush(r, &brush), hatched, "a made brush"},
       {ZepRecCreatePen(r, PS_INSIDEFRAME, 3, RGB(7, 8, 9)), pen, "a made pen"},
       {ZepRecStockObject(SYSTEM_FONT), GetStockObject(SYSTEM_FONT), "the stock font"},
       {ZepRecStockObject(NULL_BRUSH), GetStockObject(NULL_BRUSH), "a stock brush"},
