@@ -88,7 +88,11 @@ Recording* openRecording(int fd, bool privateToCaller) {
   auto* r = privateToCaller ? takeUnnamed<Recording>(Kind::Recording)
                             : reserve<Recording>(Kind::Recording);
   if (r == nullptr) return nullptr;
-  SpinGuard guard(r->lock);
+  // A call holding a handle of the object's last life checks the handle it
+  // is open under (0 while pooled, and for a private recording always) or
+  // the opening's serial under this lock; a private recording changes
+  // neither but the serial, which is atomic, so it needs no lock.
+  SpinGuard guard = privateToCaller ? SpinGuard() : SpinGuard(r->lock);
   r->type = DcType::Recording;
   r->writer.start();
   r->slots.clear();
@@ -108,7 +112,7 @@ Recording* openRecording(int fd, bool privateToCaller) {
     initialState(r->state, DEVICE_DEFAULT_FONT);
   }
   r->openSerial.store(++r->openings, std::memory_order_relaxed);
-  r->openHandle = privateToCaller ? 0 : r->handle.load(std::memory_order_relaxed);
+  if (!privateToCaller) r->openHandle = r->handle.load(std::memory_order_relaxed);
   return r;
 }
 
@@ -258,9 +262,9 @@ void discardRecording(Recording& r, ReleaseList& released) {
   // The holdings of this opening lapse with its serial.  The state is left
   // as it is: nothing reads a closed recording's state, and opening sets it
   // anew.
-  r.openHandle = 0;
   r.openSerial.store(0, std::memory_order_relaxed);
   if (!r.private_) {
+    r.openHandle = 0;
     released.addState(r.state);
     for (const DcState& s : r.saved) released.addState(s);
   }
