@@ -1147,25 +1147,6 @@ TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
             ZEP_RENDER_EMETAFILE);
 }
 
-// Each glyph's outline is written once a sheet, as a form that every use
-// refers to, however many captions use it (its path written again for each
-// picture made 100 pages of 1,000 pictures take 81 s instead of 14).
-TEST(RenderSheet, EachGlyphIsWrittenOnceASheet) {
-  const Request q = {"caption", "A40156B", 0, 0, "Caption", 0, 0xFFFFFF, 0};
-  const Handle h(paramsOf(q));
-  ASSERT_TRUE(h.ok());
-  const auto formsIn = [&](size_t count) {
-    const std::vector<ZepSheetItem> items(
-        count, ZepSheetItem{h.hmf(), h.picture().xExt, h.picture().yExt, 1000, 1000});
-    const std::string pdf = sheetPdf(items, ZepSheetOptions{21000, 29700, 20, 0});
-    EXPECT_FALSE(pdf.empty());
-    return occurrences(pdf, "/Subtype /Form");
-  };
-  // "A40156B" and "Caption": A, 4, 0, 1, 5, 6, B, C, a, p, t, i, o, n.
-  EXPECT_EQ(formsIn(1), 14u) << "a form a glyph";
-  EXPECT_EQ(formsIn(50), 14u) << "fifty pictures on three pages use the same forms";
-}
-
 // A sheet's memory is bounded by its page: a page of more metafile bytes
 // than ZEP_SHEET_MAX_PAGE_BYTES is refused before anything is drawn (100,000
 // items on one page once took 5 GB); the same items a thousand a page draw.

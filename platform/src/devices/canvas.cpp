@@ -1,7 +1,6 @@
 // Canvas over cairo: an ARGB32 image surface for the raster device, the SVG
 // and PDF surfaces for the vector devices.  Text is drawn as the glyphs'
-// outlines, filled like any path (a PDF document writes each outline once,
-// as a form its uses paint): the thread's own faces (fonts.h) give
+// outlines, filled like any path: the thread's own faces (fonts.h) give
 // them and the metrics (cell, average width, underline, strikeout), read
 // from the font file itself, so text is sized and decorated the way the
 // GDI sizes a TrueType font, and cairo's font caches, which cairo 1.16 does
@@ -21,7 +20,6 @@
 #include <ctime>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "devices/fonts.h"
 
@@ -61,57 +59,6 @@ void setColorref(cairo_t* cr, uint32_t colorref) {
   cairo_set_source_rgb(cr, (colorref & 0xFF) / 255.0, ((colorref >> 8) & 0xFF) / 255.0,
                        ((colorref >> 16) & 0xFF) / 255.0);
 }
-
-// A PDF document's glyphs: each glyph's outline filled in one colour,
-// recorded once and then painted by every text that uses it.  The PDF
-// surface writes a painted recording once, as a form, and each later use as
-// a reference to it, so a sheet of a thousand captions writes each glyph's
-// path once, not a thousand times.  Kept in kGlyphFormUnits to the em, y
-// down from the baseline; at most kGlyphFormsPerDocument, all let go when
-// full.  The document's own (its canvas is drawn by one thread at a time),
-// so nothing in it is shared.
-constexpr double kGlyphFormUnits = 1000;
-constexpr size_t kGlyphFormsPerDocument = 1024;
-
-class GlyphForms {
- public:
-  GlyphForms() = default;
-  ~GlyphForms() { clear(); }
-  GlyphForms(const GlyphForms&) = delete;
-  GlyphForms& operator=(const GlyphForms&) = delete;
-  // The recording of glyph g of face in colour colorref.
-  cairo_surface_t* of(const std::shared_ptr<Typeface>& face, const Glyph& g, uint32_t colorref) {
-    for (const Form& f : forms_)
-      if (f.glyph == &g && f.colorref == colorref && f.face == face) return f.surface;
-    if (forms_.size() == kGlyphFormsPerDocument) clear();
-    const double u = kGlyphFormUnits;
-    const cairo_rectangle_t box{std::floor(g.xMin * u) - 1, std::floor(-g.yMax * u) - 1,
-                                std::ceil((g.xMax - g.xMin) * u) + 3,
-                                std::ceil((g.yMax - g.yMin) * u) + 3};
-    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &box);
-    cairo_t* cr = cairo_create(surface);
-    setColorref(cr, colorref);
-    CairoPath path(cr);
-    tracePath(g, GlyphMatrix{u, 0, 0, -u, 0, 0}, path);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    forms_.push_back({face, &g, colorref, surface});
-    return surface;
-  }
-
- private:
-  struct Form {
-    std::shared_ptr<Typeface> face;
-    const Glyph* glyph;
-    uint32_t colorref;
-    cairo_surface_t* surface;
-  };
-  void clear() {
-    for (Form& f : forms_) cairo_surface_destroy(f.surface);
-    forms_.clear();
-  }
-  std::vector<Form> forms_;
-};
 
 // Turns user space clockwise (as displayed, y down) by quarter turns; exact
 // matrices rather than cairo_rotate, whose sines are not exactly 0 and 1.
@@ -238,11 +185,14 @@ class CairoCanvas final : public Canvas {
     const double advance = advanceOf(*face, bytes) * em * xScale;
     const double left = anchor == TextAnchor::TopCenter ? -advance / 2 : 0;
     const double baseline = m.ascent * em;
-    if (kind_ == CanvasKind::Pdf) {
-      paintGlyphForms(face, bytes, left, baseline, em, xScale, colorref);
-    } else {
-      fillGlyphs(*face, bytes, left, baseline, em, xScale);
+    GlyphMatrix place{em * xScale, 0, 0, -em, left, baseline};
+    CairoPath path(cr_);
+    for (char c : bytes) {
+      const Glyph& g = face->glyph(static_cast<uint8_t>(c));
+      tracePath(g, place, path);
+      place.x0 += g.advance * em * xScale;
     }
+    cairo_fill(cr_);
 
     // Decoration strokes are fills like the bars: crisp, at least a pixel.
     const double minimum = kind_ == CanvasKind::Raster ? 1.0 : 0.0;
@@ -292,40 +242,6 @@ class CairoCanvas final : public Canvas {
   }
 
  private:
-  // The glyphs' outlines, the first one's origin at (left, baseline), as
-  // one path filled once.
-  void fillGlyphs(Typeface& face, std::string_view bytes, double left, double baseline, double em,
-                  double xScale) {
-    GlyphMatrix place{em * xScale, 0, 0, -em, left, baseline};
-    CairoPath path(cr_);
-    for (char c : bytes) {
-      const Glyph& g = face.glyph(static_cast<uint8_t>(c));
-      tracePath(g, place, path);
-      place.x0 += g.advance * em * xScale;
-    }
-    cairo_fill(cr_);
-  }
-
-  // The same, each glyph painted from the document's form of it.
-  void paintGlyphForms(const std::shared_ptr<Typeface>& face, std::string_view bytes, double left,
-                       double baseline, double em, double xScale, uint32_t colorref) {
-    double pen = left;
-    for (char c : bytes) {
-      const Glyph& g = face->glyph(static_cast<uint8_t>(c));
-      if (!g.ops.empty()) {
-        cairo_surface_t* form = glyphForms_.of(face, g, colorref);
-        cairo_save(cr_);
-        cairo_translate(cr_, pen, baseline);
-        cairo_scale(cr_, em * xScale / kGlyphFormUnits, em / kGlyphFormUnits);
-        cairo_set_source_surface(cr_, form, 0, 0);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-      }
-      pen += g.advance * em * xScale;
-    }
-    setColorref(cr_, colorref);
-  }
-
   void newContext() {
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, scale_, scale_);
@@ -348,7 +264,6 @@ class CairoCanvas final : public Canvas {
   cairo_t* cr_ = nullptr;
   bool smoothText_;
   std::unique_ptr<StreamTarget> stream_;
-  GlyphForms glyphForms_;  // a PDF document's
   bool finished_ = false;
   bool finishedOk_ = false;
 };
