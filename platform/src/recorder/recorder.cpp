@@ -54,25 +54,17 @@ constexpr int indexOfKind(Kind kind) {
   return static_cast<int>(kind) - static_cast<int>(Kind::Pen);
 }
 
-// The stock objects as private recordings select them, made when the
-// library is loaded (from the descriptions alone, not the stock table, so
-// that the order in which the two are made does not matter) and never
-// changed.
-struct PrivateStock {
-  PrivateObject objects[kStockCount];
-  bool known[kStockCount] = {};
-  PrivateStock() {
-    for (int i = 0; i < kStockCount; ++i) {
-      PrivateObject& o = objects[i];
-      known[i] = stockDescription(i, &o.kind, &o.d);
-      o.stock = static_cast<int8_t>(i);
-    }
+}  // namespace
+
+PrivateStock::PrivateStock() {
+  for (int i = 0; i < kStockCount; ++i) {
+    PrivateObject& o = objects[i];
+    known[i] = stockDescription(i, &o.kind, &o.d);
+    o.stock = static_cast<int8_t>(i);
   }
-};
+}
 
 const PrivateStock g_privateStock;
-
-}  // namespace
 
 bool Recording::holds(uint64_t serial) const { return serial != 0 && this->serial() == serial; }
 
@@ -283,15 +275,14 @@ bool PrivateObjects::addChunk() {
   return true;
 }
 
-const PrivateObject* privateStockObject(int index) {
-  if (index < 0 || index >= kStockCount) return nullptr;
-  return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
-}
-
 PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
-  if (o.stock < 0 && o.owner != &r) return nullptr;  // another recording's
-  uint16_t& known = o.stock >= 0 ? r.stockSlots[o.stock] : o.slot;
-  if (!selectKept(r, o.d, known)) return nullptr;
+  uint16_t* known = &o.slot;
+  if (o.stock >= 0) {
+    known = &r.stockSlots[o.stock];
+  } else if (o.owner != &r) {
+    return nullptr;  // another recording's
+  }
+  if (!selectKept(r, o.d, *known)) return nullptr;
   PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
   PrivateObject* previous = selected;
   selected = &o;

@@ -180,9 +180,23 @@ inline PrivateObject* makePrivateObject(Recording& r, Kind kind) {
   o->owner = &r;
   return o;
 }
+// The stock objects as private recordings select them, made when the
+// library is loaded (from the descriptions alone, not the stock table, so
+// that the order in which the two are made does not matter) and never
+// changed.
+struct PrivateStock {
+  PrivateObject objects[kStockCount];
+  bool known[kStockCount] = {};
+  PrivateStock();
+};
+extern const PrivateStock g_privateStock;
+
 // The stock object of that GetStockObject number as private recordings
 // select it; nullptr for numbers the layer has not.
-const PrivateObject* privateStockObject(int index);
+inline const PrivateObject* privateStockObject(int index) {
+  if (index < 0 || index >= kStockCount) return nullptr;
+  return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
+}
 // SelectObject into a private recording: the records, then the selection;
 // the object replaced, nullptr when the records could not be made.
 PrivateObject* selectPrivate(Recording& r, PrivateObject& o);

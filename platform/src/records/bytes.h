@@ -137,9 +137,10 @@ class RecordWriter {
   template <size_t kBytes>
   void putMade(const uint8_t* record, uint32_t words) {
     static_assert(kBytes <= kShortBytes, "within the room kept");
+    static_assert(kBytes / 2 < 64, "a size noted as a bit");
     std::memcpy(at_, record, kBytes);
     at_ += size_t{2} * words;
-    noteSize(words);
+    shortSizes_ |= uint64_t{1} << words;
   }
   // Room for up to n records of paramWords words each, at most kRowBytes
   // in all, written one after another from the place returned (start each
