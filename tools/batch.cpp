@@ -16,7 +16,6 @@
 #include <fstream>
 #include <future>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -158,24 +157,26 @@ bool readAll(const std::string& name, std::string* text, std::string* error) {
     *error = "cannot read the batch file '" + name + "': " + std::strerror(errno);
     return false;
   }
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  *text = buffer.str();
   return true;
 }
 
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The physical line from at, without its line end; next is where the
 // following line starts.
-std::string lineAt(const std::string& text, size_t at, size_t* next) {
+std::string_view lineAt(const std::string& text, size_t at, size_t* next) {
   size_t end = text.find('\n', at);
   if (end == std::string::npos) end = text.size();
   *next = end + 1;
-  std::string line = text.substr(at, end - at);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string_view line(text.data() + at, end - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 
@@ -247,16 +248,22 @@ Record csvRecord(const std::string& text, char separator, size_t* at, size_t* li
 }
 
 // One line of a tab-separated batch: fields between tabs, no quoting.
-Record tabRecord(const std::string& physical, size_t line) {
-  Record record;
-  record.number = line;
-  for (size_t from = 0;;) {
+// Fills record, reusing the room its fields already have.
+void tabRecord(std::string_view physical, size_t line, Record* record) {
+  record->number = line;
+  record->error.clear();
+  size_t count = 0;
+  for (size_t from = 0;; ++count) {
     const size_t tab = physical.find('\t', from);
-    record.fields.push_back(physical.substr(from, tab - from));
-    if (tab == std::string::npos) break;
+    const std::string_view field = physical.substr(from, tab - from);
+    if (count < record->fields.size())
+      record->fields[count].assign(field);
+    else
+      record->fields.emplace_back(field);
+    if (tab == std::string_view::npos) break;
     from = tab + 1;
   }
-  return record;
+  record->fields.resize(count + 1);
 }
 
 // Which fields of a record hold the message and the caption.
@@ -281,7 +288,7 @@ Columns columnsOf(const Record& header) {
   named.count = header.fields.size();
   bool hasMessage = false;
   for (size_t i = 0; i < header.fields.size(); ++i) {
-    const std::string name = lower(trimmed(header.fields[i]));
+    const std::string name = lower(std::string(trimmed(header.fields[i])));
     if (name == "message" && !hasMessage) {
       named.message = i;
       hasMessage = true;
@@ -503,21 +510,22 @@ BatchText splitBatch(const std::string& text, const BatchSyntax& syntax) {
   const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   Columns columns;
   bool headerDue = syntax.header;
+  out.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  Record record;
   for (size_t at = start; at < text.size();) {
     size_t next = 0;
-    const std::string physical = lineAt(text, at, &next);
-    const std::string bare = trimmed(physical);
+    const std::string_view physical = lineAt(text, at, &next);
+    const std::string_view bare = trimmed(physical);
     if (bare.empty() || bare[0] == '#') {
       ++out.skipped;
       at = next;
       ++line;
       continue;
     }
-    Record record;
     if (syntax.format == BatchFormat::Csv) {
       record = csvRecord(text, syntax.separator, &at, &line);
     } else {
-      record = tabRecord(physical, line);
+      tabRecord(physical, line, &record);
       at = next;
       ++line;
     }
