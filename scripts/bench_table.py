@@ -9,7 +9,8 @@ its gain with J threads in one process (the zep_bench render rows); zint's
 time for one symbol in one process (`zint --batch` over N messages, divided
 by N); and `codabar --batch -j J` in files per second against zint run as J
 processes at once on the same messages split J ways, each writing to tmpfs,
-in turn for --rounds rounds: the medians, and the median of the pairs' ratios.
+in turn for --rounds rounds (5; which of the two goes first alternates from
+round to round): the medians, and the median of the pairs' ratios.
 Module widths are matched in pixels for PNG (ours at 300 dpi, zint at scale
 2); zint writes no PDF and no outlined SVG, and its EMF stands beside our
 WMF and EMF.
@@ -124,7 +125,7 @@ def main():
     ap.add_argument("--tool", required=True)
     ap.add_argument("--label", default="this tree")
     ap.add_argument("--count", type=int, default=20000)
-    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     args = ap.parse_args()
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
@@ -145,11 +146,14 @@ def main():
         for label, name, options, zint in FORMATS:
             one, gain = rows.get(name, (None, None))
             ours_runs, theirs_runs, ratios = [], [], []
-            for _ in range(args.rounds):
-                ours = ours_batch(args.tool, messages, options, args.jobs, work)
-                theirs = None
-                if zint is not None and have_zint:
-                    theirs, _, _ = zint_batch(messages, zint, args.jobs, work)
+            for round_ in range(args.rounds):
+                run_ours = lambda: ours_batch(args.tool, messages, options, args.jobs, work)
+                run_zint = lambda: (zint_batch(messages, zint, args.jobs, work)[0]
+                                    if zint is not None and have_zint else None)
+                if round_ % 2 == 0:
+                    ours, theirs = run_ours(), run_zint()
+                else:
+                    theirs, ours = run_zint(), run_ours()
                 if ours:
                     ours_runs.append(ours)
                 if theirs:
