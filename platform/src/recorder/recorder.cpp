@@ -152,10 +152,13 @@ class RowModel {
   // The parameter words that every record of the row has.
   RowModel(uint16_t function, uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3,
            uint32_t word4 = 0) {
-    uint8_t r[16] = {};
+    uint8_t r[16];
     RecordWriter::startRecord(r, function, kParamWords);
-    const uint32_t words[5] = {word0, word1, word2, word3, word4};
-    for (size_t i = 0; i < kParamWords; ++i) put16(r + 6 + 2 * i, words[i]);
+    put16(r + 6, word0);
+    put16(r + 8, word1);
+    put16(r + 10, word2);
+    put16(r + 12, word3);
+    put16(r + 14, word4);  // past a record of 14 bytes: not copied
     std::memcpy(&head_, r, 8);
     std::memcpy(&tail_, r + kBytes - 8, 8);
   }
