@@ -44,9 +44,10 @@ class Table {
     g_entries[0].handle.store(0xFFFFFFFFu, std::memory_order_relaxed);  // matches no handle
   }
 
-  // The calling thread's shard first, then the others.
-  Object* reserve(Kind kind, MakeObject make) {
-    const uint32_t own = threadShard();
+  // The calling thread's shard first (or that of the unnamed object beside),
+  // then the others.
+  Object* reserve(Kind kind, MakeObject make, const Object* beside) {
+    const uint32_t own = beside != nullptr ? beside->unnamedShard : threadShard();
     for (uint32_t k = 0; k < kShards; ++k) {
       if (Object* o = reserveIn(shards_[(own + k) % kShards], (own + k) % kShards, kind, make))
         return o;
@@ -156,7 +157,9 @@ namespace {
 Table& g_table = *new Table;
 }  // namespace
 
-Object* reserve(Kind kind, MakeObject make) { return g_table.reserve(kind, make); }
+Object* reserve(Kind kind, MakeObject make, const Object* beside) {
+  return g_table.reserve(kind, make, beside);
+}
 void retire(Object* object) { g_table.retire(object); }
 Object* takeUnnamed(Kind kind, MakeObject make) { return g_table.takeUnnamed(kind, make); }
 void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }

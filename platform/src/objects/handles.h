@@ -142,12 +142,14 @@ class Held {
 // A new object of that kind with its handle, not yet reachable: fill it,
 // then publish() it.  A pooled object is reused as it was left; make
 // creates one when the pool has none.  nullptr when the table is full or
-// memory runs out.
+// memory runs out.  Taken from the calling thread's shard, or beside an
+// unnamed object (see takeUnnamed) from the shard that one came from.
 using MakeObject = Object* (*)(Kind);
-Object* reserve(Kind kind, MakeObject make);
+Object* reserve(Kind kind, MakeObject make, const Object* beside = nullptr);
 template <typename T>
-T* reserve(Kind kind) {
-  return static_cast<T*>(reserve(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
+T* reserve(Kind kind, const Object* beside = nullptr) {
+  return static_cast<T*>(reserve(
+      kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }, beside));
 }
 // Makes the object reachable by its handle; the handle.
 inline uint32_t publish(Object* object) {

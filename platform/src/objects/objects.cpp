@@ -224,8 +224,8 @@ uint32_t stockHandle(int index) {
              : 0;
 }
 
-HMETAFILE newMetafile(ByteBuffer& bytes) {
-  auto* m = reserve<Metafile>(Kind::Metafile);
+HMETAFILE newMetafile(ByteBuffer& bytes, const Object* beside) {
+  auto* m = reserve<Metafile>(Kind::Metafile, beside);
   if (m == nullptr) return 0;
   revive(*m);
   m->bytes.swap(bytes);  // keeps both buffers' storage for reuse

@@ -206,8 +206,9 @@ struct Metafile : Shared {
 };
 
 // A new metafile holding the bytes (taken over), published; its handle, or
-// 0 when the table is full.
-HMETAFILE newMetafile(ByteBuffer& bytes);
+// 0 when the table is full.  Its entry is taken beside the unnamed object
+// that made it, if any (see reserve).
+HMETAFILE newMetafile(ByteBuffer& bytes, const Object* beside = nullptr);
 // The metafile behind h with a use taken, or nullptr; release() it after.
 Metafile* takeMetafile(HMETAFILE h);
 // DeleteMetaFile: false when h names no undeleted metafile.

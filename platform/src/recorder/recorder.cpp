@@ -248,7 +248,7 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released) {
   if (!ok && r.fd >= 0 && ::ftruncate(r.fd, 0) != 0) {
     // Nothing more can be done: the caller sees 0 either way.
   }
-  const HMETAFILE result = ok ? newMetafile(bytes) : 0;
+  const HMETAFILE result = ok ? newMetafile(bytes, r.private_ ? &r : nullptr) : 0;
   discardRecording(r, released);
   return result;
 }
