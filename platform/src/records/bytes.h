@@ -109,12 +109,14 @@ class RecordWriter {
     failed_ = false;
     shortSizes_ = 0;
     longest_ = 0;
-    at_ = limit_ = nullptr;
-    if (makeRoom()) {
-      std::memset(at_, 0, kHeaderBytes);
-      at_ += kHeaderBytes;
-      made();
-    }
+    // The storage the buffer kept, when it has room for the header and the
+    // room kept after the records.
+    at_ = buf_.data();
+    limit_ = at_ + buf_.capacity();
+    constexpr size_t kFirstRoom = kHeaderBytes + kShortBytes;
+    if (static_cast<size_t>(limit_ - at_) < kFirstRoom && !makeRoomFor(kFirstRoom)) return;
+    std::memset(at_, 0, kHeaderBytes);
+    at_ += kHeaderBytes;
   }
   // The parameter bytes of a short record of paramWords words, at most
   // kShortBytes in all; write them, then call made().
