@@ -23,35 +23,10 @@
 namespace zepgdi {
 namespace {
 
-bool writeSelect(Recording& r, uint32_t slot) {
-  put16(r.writer.beginShort(kMetaSelectObject, 1), slot);
-  return r.writer.made();
-}
-
 // The object's create record in the lowest free slot, then META_SELECTOBJECT
-// of the slot: both fit the room kept for one short record.
+// of the slot.
 bool writeCreateAndSelect(Recording& r, const Description& d, uint32_t* slot) {
-  if (!r.slots.take(slot)) return false;
-  r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
-  put16(r.writer.beginShort(kMetaSelectObject, 1), *slot);
-  return r.writer.made();
-}
-
-// The selection of an object whose slot the recording keeps in known (the
-// slot plus one, 0 before its first selection): a stock object's, or a
-// private recording's own object's.
-bool selectKept(Recording& r, const Description& d, uint16_t& known) {
-  if (known == 0) {
-    uint32_t slot = 0;
-    if (!r.slots.take(&slot)) return false;
-    r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
-    known = static_cast<uint16_t>(slot + 1);
-  }
-  return writeSelect(r, known - 1u);
-}
-
-constexpr int indexOfKind(Kind kind) {
-  return static_cast<int>(kind) - static_cast<int>(Kind::Pen);
+  return writeCreate(r, d, slot) && writeSelect(r, *slot);
 }
 
 }  // namespace
@@ -276,20 +251,6 @@ bool PrivateObjects::addChunk() {
     return false;
   }
   return true;
-}
-
-PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
-  uint16_t* known = &o.slot;
-  if (o.stock >= 0) {
-    known = &r.stockSlots[o.stock];
-  } else if (o.owner != &r) {
-    return nullptr;  // another recording's
-  }
-  if (!selectKept(r, o.d, *known)) return nullptr;
-  PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
-  PrivateObject* previous = selected;
-  selected = &o;
-  return previous;
 }
 
 }  // namespace zepgdi

@@ -197,8 +197,50 @@ inline const PrivateObject* privateStockObject(int index) {
   if (index < 0 || index >= kStockCount) return nullptr;
   return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
 }
+// META_SELECTOBJECT of the slot.
+inline bool writeSelect(Recording& r, uint32_t slot) {
+  put16(r.writer.beginShort(kMetaSelectObject, 1), slot);
+  return r.writer.made();
+}
+
+// The object's create record in the lowest free slot, which it fits with
+// the room kept for one short record; false when the table is full.
+inline bool writeCreate(Recording& r, const Description& d, uint32_t* slot) {
+  if (!r.slots.take(slot)) return false;
+  r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
+  return true;
+}
+
+// The selection of an object whose slot the recording keeps in known (the
+// slot plus one, 0 before its first selection): a stock object's, or a
+// private recording's own object's.
+inline bool selectKept(Recording& r, const Description& d, uint16_t& known) {
+  if (known == 0) {
+    uint32_t slot = 0;
+    if (!writeCreate(r, d, &slot)) return false;
+    known = static_cast<uint16_t>(slot + 1);
+  }
+  return writeSelect(r, known - 1u);
+}
+
+constexpr int indexOfKind(Kind kind) {
+  return static_cast<int>(kind) - static_cast<int>(Kind::Pen);
+}
+
 // SelectObject into a private recording: the records, then the selection;
 // the object replaced, nullptr when the records could not be made.
-PrivateObject* selectPrivate(Recording& r, PrivateObject& o);
+inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
+  uint16_t* known = &o.slot;
+  if (o.stock >= 0) {
+    known = &r.stockSlots[o.stock];
+  } else if (o.owner != &r) {
+    return nullptr;  // another recording's
+  }
+  if (!selectKept(r, o.d, *known)) return nullptr;
+  PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
+  PrivateObject* previous = selected;
+  selected = &o;
+  return previous;
+}
 
 }  // namespace zepgdi
