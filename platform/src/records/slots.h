@@ -32,7 +32,10 @@ class SlotMap {
 
   // Takes the lowest free slot; false when all limit slots are taken.
   bool take(uint32_t* slot) {
-    if (top_ != 0) return takeGivenBack(slot);
+    if (top_ != 0) {
+      *slot = takeGivenBack();
+      return true;
+    }
     if (high_ == limit_) return false;
     *slot = high_++;
     return true;
@@ -58,16 +61,16 @@ class SlotMap {
 
   // The lowest slot given back: out of line, as only a recording whose
   // objects were deleted has one.
-  __attribute__((noinline)) bool takeGivenBack(uint32_t* slot) {
+  __attribute__((noinline)) uint32_t takeGivenBack() {
     const uint32_t m = lowest(top_);
     const uint32_t l = m * 64 + lowest(middle_[m]);
-    *slot = l * 64 + lowest(leaf_[l]);
+    const uint32_t slot = l * 64 + lowest(leaf_[l]);
     leaf_[l] &= leaf_[l] - 1;
     if (leaf_[l] == 0) {
       middle_[m] &= ~(uint64_t{1} << (l % 64));
       if (middle_[m] == 0) top_ &= ~(uint64_t{1} << m);
     }
-    return true;
+    return slot;
   }
 
   uint32_t limit_;
