@@ -36,8 +36,8 @@ HMETAFILE barCode() {
 
 size_t countPages(const std::string& pdf) {
   size_t pages = 0;
-  for (size_t at = pdf.find("/Type /Page %"); at != std::string::npos;
-       at = pdf.find("/Type /Page %", at + 1))
+  for (size_t at = pdf.find("/Type /Page "); at != std::string::npos;
+       at = pdf.find("/Type /Page ", at + 1))
     ++pages;
   return pages;
 }

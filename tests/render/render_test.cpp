@@ -136,6 +136,35 @@ Rendered render(HMETAFILE hmf, const ZepRenderOptions& o) {
   return r;
 }
 
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The first content stream of a PDF, inflated when it is deflated.
+std::string firstContent(const std::string& pdf) {
+  const size_t contents = pdf.find("/Contents ");
+  if (contents == std::string::npos) return "";
+  const std::string object =
+      pdf.substr(contents + 10, pdf.find(' ', contents + 10) - contents - 10);
+  const size_t at = pdf.find("\n" + object + " 0 obj\n");
+  const size_t length = pdf.find("/Length ", at), data = pdf.find("stream\n", at) + 7;
+  if (at == std::string::npos || length == std::string::npos) return "";
+  const size_t size = std::stoul(pdf.substr(length + 8));
+  const std::string stream = pdf.substr(data, size);
+  if (pdf.find("/FlateDecode", at) > length) return stream;
+  std::string out(stream.size() * 64 + 4096, '\0');
+  uLongf made = static_cast<uLongf>(out.size());
+  if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &made,
+                 reinterpret_cast<const Bytef*>(stream.data()),
+                 static_cast<uLong>(stream.size())) != Z_OK) {
+    return "";
+  }
+  out.resize(made);
+  return out;
+}
+
 ZepRenderOptions optionsFor(int32_t format, const METAFILEPICT& picture, bool transparent,
                             int32_t dpi = 0) {
   ZepRenderOptions o{};
@@ -615,6 +644,35 @@ TEST(RenderText, EveryReaderTakesTheFontHeightAsGdiDoes) {
 }
 
 // ---- PDF, EPS, WMF -----------------------------------------------------
+
+// A PDF keeps glyph forms of at most 16 faces: the glyphs of a further
+// face are drawn as paths, so that a picture or sheet of many faces holds a
+// bounded count of faces and forms (each form keeps its face open).
+TEST(RenderVector, PdfFormsOfAtMostSixteenFaces) {
+  HDC dc = CreateMetaFileA(nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 4000, 4000, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    LOGFONTA f{};
+    f.lfHeight = 150;
+    std::snprintf(f.lfFaceName, LF_FACESIZE, "Face %d", i);
+    const HFONT font = CreateFontIndirectA(&f);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TextOutA(dc, 100, 100 + 190 * i, "Hi", 2);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  HMETAFILE mf = CloseMetaFile(dc);
+  ZepRenderOptions o{};
+  o.format = ZEP_RENDER_PDF;
+  const Rendered pdf = render(mf, o);
+  DeleteMetaFile(mf);
+  ASSERT_EQ(pdf.result, ZEP_RENDER_OK);
+  EXPECT_EQ(occurrences(pdf.text(), "/Subtype /Form"), 16u * 2) << "H and i of sixteen faces";
+  const std::string content = firstContent(pdf.text());
+  EXPECT_EQ(occurrences(content, " Do Q"), 16u * 2);
+  EXPECT_EQ(occurrences(content, "h\nf\n"), 4u * 2) << "the other faces' glyphs as paths";
+}
 
 TEST(RenderVector, PdfAndEpsAreCompleteSizedAndRepeatable) {
   const Handle h(paramsOf(kRequests[2]));
@@ -1118,12 +1176,6 @@ std::string sheetPdf(const std::vector<ZepSheetItem>& items, const ZepSheetOptio
   return pdf;
 }
 
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
   const Handle a(validParams("A40156B")), b(validParams("B123D"));
   ASSERT_TRUE(a.ok() && b.ok());
@@ -1135,7 +1187,7 @@ TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
   const ZepSheetOptions sheet{21000, 29700, 2, 0};
   const std::string pdf = sheetPdf(items, sheet);
   ASSERT_FALSE(pdf.empty());
-  EXPECT_EQ(occurrences(pdf, "/Type /Page %"), 3u) << "five pictures, two a page";
+  EXPECT_EQ(occurrences(pdf, "/Type /Page "), 3u) << "five pictures, two a page";
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.275591 841.889764 ]"), std::string::npos) << "A4";
 
   void* bytes = nullptr;
@@ -1145,6 +1197,43 @@ TEST(RenderSheet, PicturesAtTheirTrueSizeOnAsManyPagesAsTheyNeed) {
   items[1].hMF = 0;
   EXPECT_EQ(ZepRenderSheet(items.data(), items.size(), &sheet, &bytes, &size),
             ZEP_RENDER_EMETAFILE);
+}
+
+// Each glyph's outline is written once a sheet, as a form that every use
+// refers to, however many pictures use it.
+TEST(RenderSheet, EachGlyphIsWrittenOnceASheet) {
+  const Request q = {"caption", "A40156B", 0, 0, "Caption", 0, 0xFFFFFF, 0};
+  const Handle h(paramsOf(q));
+  ASSERT_TRUE(h.ok());
+  const auto formsIn = [&](size_t count) {
+    const std::vector<ZepSheetItem> items(
+        count, ZepSheetItem{h.hmf(), h.picture().xExt, h.picture().yExt, 1000, 1000});
+    const std::string pdf = sheetPdf(items, ZepSheetOptions{21000, 29700, 20, 0});
+    EXPECT_FALSE(pdf.empty());
+    return occurrences(pdf, "/Subtype /Form");
+  };
+  // "A40156B" and "Caption": A, 4, 0, 1, 5, 6, B, C, a, p, t, i, o, n.
+  EXPECT_EQ(formsIn(1), 14u) << "a form a glyph";
+  EXPECT_EQ(formsIn(50), 14u) << "fifty pictures on three pages use the same forms";
+}
+
+// A picture alone at the corner of a page of its frame's size paints what
+// the picture's own PDF paints, number for number: a sheet places each
+// picture as the render calls draw it.
+TEST(RenderSheet, APictureAloneOnItsPageIsItsOwnPdf) {
+  for (const Request& q : kRequests) {
+    SCOPED_TRACE(q.why);
+    const Handle h(paramsOf(q));
+    ASSERT_TRUE(h.ok());
+    const METAFILEPICT& p = h.picture();
+    const Rendered own = render(h.hmf(), optionsFor(ZEP_RENDER_PDF, p, true));
+    ASSERT_EQ(own.result, ZEP_RENDER_OK);
+    const std::string sheet = sheetPdf({ZepSheetItem{h.hmf(), p.xExt, p.yExt, 0, 0}},
+                                       ZepSheetOptions{p.xExt, p.yExt, 0, ZEP_RENDER_TRANSPARENT});
+    const std::string content = firstContent(own.text());
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(firstContent(sheet), content);
+  }
 }
 
 // A sheet's memory is bounded by its page: a page of more metafile bytes

@@ -119,26 +119,6 @@ bool pictureFrame(const uint8_t* b, size_t n, const ZepRenderOptions& o, int32_t
   return *xExt > 0 && *yExt > 0;
 }
 
-HDC adoptDevice(DcType type, std::unique_ptr<Canvas> canvas, int horzRes, int vertRes, int horzSize,
-                int vertSize) {
-  if (!canvas) return 0;
-  Device* d = newDevice(type, std::move(canvas));
-  if (d == nullptr) return 0;
-  setDeviceSize(*d, horzRes, vertRes, horzSize, vertSize);
-  publish(d);
-  return d->handle;
-}
-
-bool playInto(HDC dc, HMETAFILE hmf, int x, int y, int width, int height) {
-  const int saved = SaveDC(dc);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetViewportOrgEx(dc, x, y, nullptr);
-  SetViewportExtEx(dc, width, height, nullptr);
-  const BOOL played = PlayMetaFile(dc, hmf);
-  RestoreDC(dc, saved);
-  return played != FALSE;
-}
-
 }  // namespace zepgdi
 
 using namespace zepgdi;

@@ -197,6 +197,17 @@ class DocumentPainter;
 int writeDocument(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags,
                   DocumentPainter& doc, Sink& out);
 int writePdf(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags, Sink& out);
+
+// One picture of a sheet: its metafile's bytes, and its frame's place and
+// size on the page (0.01 mm).
+struct SheetPicture {
+  const uint8_t* bytes;
+  size_t size;
+  int32_t x, y, xExt, yExt;
+};
+// The sheet's PDF, a page at a time: o.perPage pictures a page (all on one
+// for 0), each page white unless transparent, at least one page.
+int writePdfSheet(const SheetPicture* pictures, size_t count, const ZepSheetOptions& o, Sink& out);
 int writeEps(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags, Sink& out);
 int writeSvg(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags, Sink& out);
 int writePng(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, int dpiX, int dpiY,
@@ -205,13 +216,5 @@ int writePng(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, int dpiX, i
 // ZPL: one label format with the picture at dpiX x dpiY printer dots.
 int writeZpl(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, int dpiX, int dpiY,
              const ZepZplLabel& label, Sink& out);
-
-// A device over the canvas with the given size, published; 0 on failure.
-HDC adoptDevice(DcType type, std::unique_ptr<Canvas> canvas, int horzRes, int vertRes, int horzSize,
-                int vertSize);
-
-// Plays the metafile so that its window fills the device rectangle at
-// (x, y) of width x height device units.
-bool playInto(HDC dc, HMETAFILE hmf, int x, int y, int width, int height);
 
 }  // namespace zepgdi
