@@ -65,9 +65,8 @@ ZepRecording* ZepRecOpen(LPCSTR pszFile) {
 }
 
 HMETAFILE ZepRecClose(ZepRecording* r) {
-  ReleaseList none;  // a private recording's selections hold no uses
   Recording& rec = recordingOf(r);
-  const HMETAFILE result = closeRecording(rec, none);
+  const HMETAFILE result = closePrivateRecording(rec);
   giveUnnamed(&rec);
   return result;
 }

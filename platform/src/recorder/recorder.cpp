@@ -215,7 +215,12 @@ uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* al
                 : characterRow<false>(r, across, along, text, count);
 }
 
-HMETAFILE closeRecording(Recording& r, ReleaseList& released) {
+namespace {
+
+// Finishes the records and writes the disk file; the metafile, published,
+// or 0 when a record was lost or the file could not be written (then
+// emptied).
+HMETAFILE publishRecords(Recording& r) {
   bool ok =
       !faultFor(Call::CloseMetaFile) && r.writer.finish(static_cast<uint16_t>(r.slots.high()));
   ByteBuffer& bytes = r.writer.bytes();
@@ -223,25 +228,39 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released) {
   if (!ok && r.fd >= 0 && ::ftruncate(r.fd, 0) != 0) {
     // Nothing more can be done: the caller sees 0 either way.
   }
-  const HMETAFILE result = ok ? newMetafile(bytes, r.private_ ? &r : nullptr) : 0;
+  return ok ? newMetafile(bytes, r.private_ ? &r : nullptr) : 0;
+}
+
+// The opening ends: the holdings of this opening lapse with its serial.
+// The state is left as it is: nothing reads a closed recording's state,
+// and opening sets it anew.
+void endOpening(Recording& r) {
+  r.openSerial.store(0, std::memory_order_relaxed);
+  r.saved.clear();
+  r.slots.clear();
+  if (r.fd >= 0) ::close(r.fd);
+  r.fd = -1;
+}
+
+}  // namespace
+
+HMETAFILE closeRecording(Recording& r, ReleaseList& released) {
+  const HMETAFILE result = publishRecords(r);
   discardRecording(r, released);
   return result;
 }
 
 void discardRecording(Recording& r, ReleaseList& released) {
-  // The holdings of this opening lapse with its serial.  The state is left
-  // as it is: nothing reads a closed recording's state, and opening sets it
-  // anew.
-  r.openSerial.store(0, std::memory_order_relaxed);
-  if (!r.private_) {
-    r.openHandle = 0;
-    released.addState(r.state);
-    for (const DcState& s : r.saved) released.addState(s);
-  }
-  r.saved.clear();
-  r.slots.clear();
-  if (r.fd >= 0) ::close(r.fd);
-  r.fd = -1;
+  r.openHandle = 0;
+  released.addState(r.state);
+  for (const DcState& s : r.saved) released.addState(s);
+  endOpening(r);
+}
+
+HMETAFILE closePrivateRecording(Recording& r) {
+  const HMETAFILE result = publishRecords(r);
+  endOpening(r);
+  return result;
 }
 
 bool PrivateObjects::addChunk() {

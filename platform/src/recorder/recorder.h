@@ -169,6 +169,10 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released);
 // to released; retire() it once no lock is held.
 void discardRecording(Recording& r, ReleaseList& released);
 
+// closeRecording for a private recording, whose selections hold nothing;
+// giveUnnamed() it after.
+HMETAFILE closePrivateRecording(Recording& r);
+
 // A pen, brush or font made for a private recording, for the caller to
 // describe; nullptr when memory runs out.  It lives as long as the
 // recording's opening and is reached by no handle.
