@@ -215,6 +215,8 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
       {1, 1, "one, along y"},
       {0, 48, "the bars of 12 characters"},
       {7, 48, "any alongY but 0 is y"},
+      {1, 50, "two records past four a turn"},
+      {0, 7, "three past"},
       {0, 1023, "just within the room made at once"},
       {1, 1024, "the room made at once"},
       {0, 2500, "rows of room made more than twice"},

@@ -158,6 +158,8 @@ uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes> model, uint32
     uint8_t* const start = r.writer.beginRow(kWords, last - first);
     if (start == nullptr) break;
     uint8_t* p = start;
+    // Four records a turn: the loop's own steps cost a third of a record.
+#pragma GCC unroll 4
     for (size_t i = first; i != last; ++i) {
       if (faultFor(call)) continue;
       model.copyTo(p);
