@@ -41,8 +41,10 @@ using Clock = std::chrono::steady_clock;
 // Progress, failures and the summary, all on standard error under one lock.
 class Reporter {
  public:
-  Reporter(size_t total, bool bar, bool quiet)
-      : total_(total), bar_(bar), quiet_(quiet), start_(Clock::now()) {}
+  Reporter(bool bar, bool quiet) : bar_(bar), quiet_(quiet), start_(Clock::now()) {}
+
+  // The number of lines, known once the batch is split: before any report.
+  void expect(size_t total) { total_ = total; }
 
   void succeeded(const std::string& path, bool verbose) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -135,7 +137,7 @@ class Reporter {
   }
 
   std::mutex mutex_;
-  const size_t total_;
+  size_t total_ = 0;
   const bool bar_;
   const bool quiet_;
   const Clock::time_point start_;
@@ -453,6 +455,10 @@ class JobFeed {
   // Every job is settled: count in all.
   void close(size_t count) {
     ready_.store(count, std::memory_order_release);
+    stop();
+  }
+  // No more jobs come: the workers end once those settled are taken.
+  void stop() {
     const std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
     more_.notify_all();
@@ -468,6 +474,47 @@ class JobFeed {
 
 // Jobs settled between two calls of JobFeed::publish.
 constexpr size_t kFedRun = 32;
+
+// The threads that draw the jobs of a feed, made by a thread of their own
+// while the batch is read and settled: making 14 threads one after the
+// other took 1.5-2 ms before the first line could be settled.
+class Drawers {
+ public:
+  // Starts count - 1 threads running draw; fewer when the system makes no
+  // more, which leaves more for the calling thread.
+  Drawers(size_t count, JobFeed& feed, const std::function<void()>& draw) : feed_(feed) {
+    if (count < 2) return;
+    try {
+      maker_ = std::thread([this, count, draw] {
+        for (size_t t = 1; t < count; ++t) {
+          try {
+            threads_.emplace_back(draw);
+          } catch (const std::system_error&) {
+            break;
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  // Waits for every thread; the feed is to be closed first.
+  void join() {
+    if (maker_.joinable()) maker_.join();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+  ~Drawers() {
+    feed_.stop();
+    join();
+  }
+  Drawers(const Drawers&) = delete;
+  Drawers& operator=(const Drawers&) = delete;
+
+ private:
+  JobFeed& feed_;
+  std::thread maker_;
+  std::vector<std::thread> threads_;
+};
 
 // pattern is null for a batch drawn into one file.
 Settled settleLine(const BatchLine& line, const Options& o, const TextConverter& converter,
@@ -586,18 +633,39 @@ int runBatch(const Options& o, const TextConverter& converter) {
     std::fprintf(stderr, "codabar: %s\n", error.c_str());
     return 2;
   }
+  // A sheet and a ZPL print job are one file for all the lines; other
+  // batches are drawn by the jobs as the lines are settled (below).
+  const bool oneFile = o.sheet() || o.format == Format::Zpl;
+  Reporter reporter(o.progress && stderrIsTerminal(), o.quiet);
+  std::vector<Job> jobs;
+  JobFeed feed;
+  const auto draw = [&] {
+    for (size_t i = 0; feed.take(&i);) {
+      const Job& job = jobs[i];
+      const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
+      const std::string path(job.path);
+      const WriteResult result = writePicture(record, o.format, path, o);
+      reporter.warn(job.line->number, result.warnings);
+      if (result.ok)
+        reporter.succeeded(path, o.verbose);
+      else
+        reporter.failed(job.line->number, result.error);
+    }
+  };
+  // A job a line at most.
+  const size_t mostLines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  Drawers drawers(oneFile ? 1 : jobsFor(o.jobs, mostLines), feed, draw);
+
   const BatchText batch = splitBatch(text, {o.batchFormat, o.separator, o.header});
   const std::vector<BatchLine>& lines = batch.lines;
   const std::string pattern =
       o.output.empty() ? std::string("{n}-{msg}.") + formatExtension(o.format) : o.output;
   const size_t width = std::to_string(std::max<size_t>(batch.lastLine, 1)).size();
-  Reporter reporter(lines.size(), o.progress && stderrIsTerminal(), o.quiet);
+  reporter.expect(lines.size());
   if (!o.quiet)
     for (const std::string& w : warnings.get())
       std::fprintf(stderr, "codabar: warning: %s\n", w.c_str());
 
-  // A sheet and a ZPL print job are one file for all the lines.
-  const bool oneFile = o.sheet() || o.format == Format::Zpl;
   NameClaims claimed(oneFile ? 0 : lines.size());
   NameStore paths;
   // Settles the line: true with its job, or false with the line reported as
@@ -649,29 +717,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
   // The lines are settled and their folders made here, in line order, while
   // the other workers draw the jobs settled so far; then this thread draws
   // too.
-  std::vector<Job> jobs(lines.size());
-  JobFeed feed;
-  const auto draw = [&] {
-    for (size_t i = 0; feed.take(&i);) {
-      const Job& job = jobs[i];
-      const BARCODEPARAMS record = makeRecord(o, job.picture, o.format);
-      const std::string path(job.path);
-      const WriteResult result = writePicture(record, o.format, path, o);
-      reporter.warn(job.line->number, result.warnings);
-      if (result.ok)
-        reporter.succeeded(path, o.verbose);
-      else
-        reporter.failed(job.line->number, result.error);
-    }
-  };
-  std::vector<std::thread> workers;
-  for (size_t t = 1; t < jobsFor(o.jobs, lines.size()); ++t) {
-    try {
-      workers.emplace_back(draw);
-    } catch (const std::system_error&) {
-      break;  // the threads there are draw it all
-    }
-  }
+  jobs.resize(lines.size());
   struct FolderFailure {
     std::string why;
     size_t lines = 0;
@@ -712,7 +758,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
                    std::to_string(failure.lines) + " line" + (failure.lines > 1 ? "s are" : " is") +
                    " not drawn");
   draw();
-  for (std::thread& worker : workers) worker.join();
+  drawers.join();
   return reporter.finish(formatName(o.format), batch.skipped);
 }
 
