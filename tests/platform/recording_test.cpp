@@ -132,6 +132,26 @@ TEST_F(PrivateRecording, RecordsWhatTheHandleCallsRecord) {
   }
 }
 
+// Objects beyond the few a recording keeps in place, each selected twice.
+template <typename Way>
+Bytes recordPens(int n) {
+  Way w;
+  std::vector<typename Way::Object> pens;
+  for (int i = 0; i < n; ++i) pens.push_back(w.pen(PS_SOLID, i, RGB(i, 0, 0)));
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& pen : pens) w.select(pen);
+  }
+  return w.close();
+}
+
+TEST_F(PrivateRecording, RecordsManyObjects) {
+  for (int n : {8, 9, 17, 40}) {
+    SCOPED_TRACE(n);
+    const Bytes expected = recordPens<ByHandle>(n);
+    EXPECT_EQ(recordPens<Privately>(n), expected) << describe(expected);
+  }
+}
+
 // GetObjectA of a private recording's objects and of the stock objects
 // answers as it does by handle.
 TEST_F(PrivateRecording, DescribesItsObjectsAsByHandle) {

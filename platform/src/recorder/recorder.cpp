@@ -265,13 +265,17 @@ HMETAFILE closePrivateRecording(Recording& r) {
   return result;
 }
 
-bool PrivateObjects::addChunk() {
-  try {
-    chunks_.push_back(std::make_unique<PrivateObject[]>(kChunk));
-  } catch (const std::bad_alloc&) {
-    return false;
+PrivateObject* PrivateObjects::makeMore() {
+  const size_t k = count_ - kChunk;
+  if (k == more_.size() * kChunk) {
+    try {
+      more_.push_back(std::make_unique<PrivateObject[]>(kChunk));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
   }
-  return true;
+  ++count_;
+  return &more_[k / kChunk][k % kChunk];
 }
 
 }  // namespace zepgdi

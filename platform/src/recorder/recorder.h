@@ -41,23 +41,23 @@ struct PrivateObject {
   Description d;
 };
 
-// A private recording's objects, made in chunks that stay in place and are
-// kept for its next opening.
+// A private recording's objects: the first few in place (a bar code has
+// five), the others in chunks that stay in place, all kept for its next
+// opening.
 class PrivateObjects {
  public:
   // The next object, to be filled; nullptr when memory runs out.
   PrivateObject* make() {
-    if (count_ == chunks_.size() * kChunk && !addChunk()) return nullptr;
-    PrivateObject* o = &chunks_[count_ / kChunk][count_ % kChunk];
-    ++count_;
-    return o;
+    if (count_ < kChunk) return &first_[count_++];
+    return makeMore();
   }
   void clear() { count_ = 0; }
 
  private:
   static constexpr size_t kChunk = 8;
-  bool addChunk();
-  std::vector<std::unique_ptr<PrivateObject[]>> chunks_;
+  PrivateObject* makeMore();
+  PrivateObject first_[kChunk];
+  std::vector<std::unique_ptr<PrivateObject[]>> more_;
   size_t count_ = 0;
 };
 
