@@ -503,25 +503,29 @@ std::string safeName(const std::string& message) {
 WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::string& path,
                          const Options& options) {
   WriteResult result;
-  const std::string shown = path == "-" ? "standard output" : path;
-  const std::string prefix = messageOf(record) + ": cannot write '" + shown + "': ";
+  // The words of a failure, made only for one: a batch writes tens of
+  // thousands of files.
+  const auto shown = [&] { return path == "-" ? std::string("standard output") : path; };
+  const auto cannotWrite = [&](const std::string& why) {
+    return messageOf(record) + ": cannot write '" + shown() + "': " + why;
+  };
   PendingFile file(path);
   if (file.fd() < 0) {
-    result.error = prefix + file.problem();
+    result.error = cannotWrite(file.problem());
     return result;
   }
   std::string detail;
   const int code = renderPicture(format, record, options, &detail, file.fd());
   if (code != CBE_OK) {
-    result.error = code == kDeviceFailed ? prefix + detail
+    result.error = code == kDeviceFailed ? cannotWrite(detail)
                    : code == kRefused    ? messageOf(record) + ": " + detail
-                   : code == kNotWritten ? prefix + file.problem()
-                                         : explainCode(code, record, shown);
+                   : code == kNotWritten ? cannotWrite(file.problem())
+                                         : explainCode(code, record, shown());
     return result;
   }
   const std::string failure = file.deliver();
   if (!failure.empty()) {
-    result.error = prefix + failure;
+    result.error = cannotWrite(failure);
     return result;
   }
   result.ok = true;
