@@ -115,6 +115,34 @@ TEST(Batch, ManyLinesOnManyThreads) {
   EXPECT_EQ(listFolder(dir.path() / "out"), expected);
 }
 
+// Batches that give the drawing threads nothing, or less than one job
+// each, still end, with the summary and status of what they held.
+TEST(Batch, BatchesWithFewOrNoJobsEnd) {
+  struct Case {
+    std::string input;
+    const char* jobs;
+    int status;
+    const char* says;
+    size_t files;
+    const char* why;
+  } const cases[] = {
+      {"", "8", 0, "0 of 0 pictures written", 0, "an empty batch"},
+      {"# a comment\n\n", "8", 0, "0 of 0 pictures written as WMF in", 0, "only skipped lines"},
+      {"A1X1B\nA2X2B\n", "8", 1, "0 of 2 pictures written", 0, "every line refused"},
+      {"A1B\nA2B\n", "16", 0, "2 of 2 pictures written", 2, "more jobs than lines"},
+      {"A1B\nA2B\nA3B\n", "1", 0, "3 of 3 pictures written", 3, "one job settles and draws"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    const ToolRun run = runTool({"--batch", "-", "-j", row.jobs, "-o", "out/{n}.wmf"},
+                                dir.path().string(), row.input);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(contains(run.err, row.says)) << run.err;
+    EXPECT_EQ(listFolder(dir.path() / "out").size(), row.files);
+  }
+}
+
 // Lines are settled in line order while the earlier ones are drawn on
 // other threads: the first good line of a name writes it, the refusals of
 // texts and names come once each in the order of their lines, and captions
