@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -388,28 +390,35 @@ class NameStore {
 };
 
 // The names claimed and the line that claimed each first: an open table,
-// sized once for every line, of names kept in a NameStore.
+// sized once for every line, of names kept in a NameStore.  The table comes
+// zeroed from calloc, so that its pages are touched as names are claimed
+// rather than all before the first (a millisecond for 20,000 lines).
 class NameClaims {
  public:
-  explicit NameClaims(size_t lines) : slots_(tableSize(lines)) {}
+  explicit NameClaims(size_t lines)
+      : size_(tableSize(lines)), slots_(static_cast<Slot*>(std::calloc(size_, sizeof(Slot)))) {
+    if (!slots_) throw std::bad_alloc();
+  }
   // Claims name for the line (numbered from 1); 0, or the line that
   // claimed it first.
   size_t claim(std::string_view name, size_t line) {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = size_ - 1;
     for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
+      Slot& slot = slots_.get()[i];
       if (slot.line == 0) {
-        slot = {names_.keep(name), line};
+        const std::string_view kept = names_.keep(name);
+        slot = {kept.data(), kept.size(), line};
         return 0;
       }
-      if (slot.name == name) return slot.line;
+      if (std::string_view(slot.name, slot.size) == name) return slot.line;
     }
   }
 
  private:
-  struct Slot {
-    std::string_view name;
-    size_t line = 0;  // 0: free
+  struct Slot {  // all zero: free
+    const char* name;
+    size_t size;
+    size_t line;
   };
   // At most two thirds full, so that a search ends soon at a free slot.
   static size_t tableSize(size_t lines) {
@@ -417,7 +426,11 @@ class NameClaims {
     while (size < lines + lines / 2) size *= 2;
     return size;
   }
-  std::vector<Slot> slots_;
+  struct Free {
+    void operator()(Slot* slots) const { std::free(slots); }
+  };
+  size_t size_;
+  std::unique_ptr<Slot, Free> slots_;
   NameStore names_;
 };
 
@@ -426,6 +439,27 @@ struct Job {
   const BatchLine* line = nullptr;
   Picture picture;
   std::string_view path;  // kept in the batch's NameStore
+};
+
+// A batch's jobs in blocks made as they are first needed: made all at once,
+// the 20,000 jobs of a batch took a millisecond of page faults before the
+// first could be drawn.  A block is made before the jobs in it are
+// published, and never moves.
+class JobList {
+ public:
+  // Room for count jobs; before any is published.
+  void reserve(size_t count) { blocks_.resize(count / kBlock + 1); }
+  // Job i, its block made if need be: for the thread that settles the jobs.
+  Job& make(size_t i) {
+    std::unique_ptr<Job[]>& block = blocks_[i / kBlock];
+    if (!block) block.reset(new Job[kBlock]);
+    return block[i % kBlock];
+  }
+  const Job& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
+ private:
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<Job[]>> blocks_;
 };
 
 // Jobs settled so far, in line order, taken by the workers that draw them
@@ -624,9 +658,12 @@ void inParallel(size_t count, int jobs, const std::function<void(size_t)>& each)
 
 int runBatch(const Options& o, const TextConverter& converter) {
   // The run's warnings look for the face (fontconfig reads its whole
-  // configuration first) while the batch is read.
+  // configuration first) on a thread of their own while the batch is read;
+  // without a face to look for they are quick, and waiting for a thread to
+  // start would only add to them.
+  const bool seekFace = !o.quiet && runWarningsSeekFace(o);
   std::future<std::vector<std::string>> warnings =
-      std::async(std::launch::async | std::launch::deferred,
+      std::async(seekFace ? std::launch::async | std::launch::deferred : std::launch::deferred,
                  [&o] { return o.quiet ? std::vector<std::string>() : runWarnings(o); });
   std::string text, error;
   if (!readAll(o.batch, &text, &error)) {
@@ -637,7 +674,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
   // batches are drawn by the jobs as the lines are settled (below).
   const bool oneFile = o.sheet() || o.format == Format::Zpl;
   Reporter reporter(o.progress && stderrIsTerminal(), o.quiet);
-  std::vector<Job> jobs;
+  JobList jobs;
   JobFeed feed;
   const auto draw = [&] {
     for (size_t i = 0; feed.take(&i);) {
@@ -717,7 +754,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
   // The lines are settled and their folders made here, in line order, while
   // the other workers draw the jobs settled so far; then this thread draws
   // too.
-  jobs.resize(lines.size());
+  jobs.reserve(lines.size());
   struct FolderFailure {
     std::string why;
     size_t lines = 0;
@@ -727,7 +764,7 @@ int runBatch(const Options& o, const TextConverter& converter) {
   std::string_view lastFolder;
   size_t ready = 0;
   for (const BatchLine& line : lines) {
-    Job& job = jobs[ready];
+    Job& job = jobs.make(ready);
     if (!settle(line, &job)) continue;
     const std::string_view folderPart = job.path.substr(0, folderLength(job.path));
     if (!folderPart.empty() && folderPart != lastFolder) {

@@ -153,9 +153,7 @@ std::string styleWarning(FcPattern* match, const Options& o, const std::string& 
 
 // The face that is not installed, and the style it lacks.
 std::vector<std::string> faceWarnings(const Options& o) {
-  // A metafile keeps the face name for whatever program shows it; only the
-  // formats drawn here use fontconfig's choice.
-  if (o.format == Format::Wmf || o.font.empty()) return {};
+  if (!runWarningsSeekFace(o)) return {};
   FcPattern* match = matchFace(o);
   if (match == nullptr)
     return {"the face '" + o.font + "' is not installed and fontconfig found no other"};
@@ -262,6 +260,17 @@ double captionOverhang(const BARCODEPARAMS& original) {
 #endif
 
 }  // namespace
+
+bool runWarningsSeekFace(const Options& o) {
+#ifdef CODABAR_DEVICES
+  // A metafile keeps the face name for whatever program shows it; only the
+  // formats drawn here use fontconfig's choice.
+  return o.format != Format::Wmf && !o.font.empty();
+#else
+  (void)o;
+  return false;
+#endif
+}
 
 std::vector<std::string> runWarnings(const Options& o) {
   std::vector<std::string> warnings;

@@ -16,6 +16,10 @@ namespace codabar {
 // to 3.0 or the narrow element under 2 dots.
 std::vector<std::string> runWarnings(const Options& options);
 
+// Whether runWarnings looks for the face: fontconfig then reads its whole
+// configuration first, a few milliseconds.
+bool runWarningsSeekFace(const Options& options);
+
 // Where the record departs from the published USS-Codabar guidance (ANSI/AIM
 // BC3-1995): the narrow element, the ratio, the bar height against the
 // symbol's length, and with strict the quiet zone.  Warnings, or with
