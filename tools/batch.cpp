@@ -1,7 +1,8 @@
-// The batch runner: reads every line first, settles every file name and
-// folder, then lets a few workers take lines in turn.  Failures are
-// reported as they happen with their line number; one line failing never
-// stops the others, and no line overwrites another's picture.
+// The batch runner: reads and splits the whole file first, then settles
+// the lines (texts, file names, folders) in line order on one thread while
+// the other workers draw the lines settled so far.  Failures are reported
+// as they happen with their line number; one line failing never stops the
+// others, and no line overwrites another's picture.
 #include "batch.h"
 
 #include <algorithm>
