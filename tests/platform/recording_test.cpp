@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_test.h"
@@ -295,6 +296,27 @@ TEST_F(PrivateRecording, CountsAsLiveWhileOpen) {
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 3u);
   for (HMETAFILE m : mf) EXPECT_TRUE(DeleteMetaFile(m));
   EXPECT_FALSE(DeleteMetaFile(mf[0])) << "deleted already";
+}
+
+// A recording closed when the shard it came from has no free entry: its
+// metafile takes an entry of another shard, and the recording still goes
+// back to its pool.
+TEST_F(PrivateRecording, ClosesWhenItsShardIsFull) {
+  const Bytes expected = recordSequence<ByHandle>();
+  // More pens than a shard has entries: the thread's own shard, which it
+  // fills first, has none left.
+  constexpr int kShardEntries = (1 << 20) / 64;
+  std::thread([&] {
+    std::vector<HPEN> pens;
+    for (int i = 0; i < kShardEntries; ++i) pens.push_back(CreatePen(PS_SOLID, 1, 0));
+    ASSERT_NE(pens.back(), HPEN{});
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(recordSequence<Privately>(), expected) << "round " << round;
+      EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u) << "round " << round;
+      EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 0u) << "round " << round;
+    }
+    for (HPEN pen : pens) DeleteObject(pen);
+  }).join();
 }
 
 TEST_F(PrivateRecording, EmptyRowsRecordNothing) {

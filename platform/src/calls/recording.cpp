@@ -64,12 +64,7 @@ ZepRecording* ZepRecOpen(LPCSTR pszFile) {
   return reinterpret_cast<ZepRecording*>(r);
 }
 
-HMETAFILE ZepRecClose(ZepRecording* r) {
-  Recording& rec = recordingOf(r);
-  const HMETAFILE result = closePrivateRecording(rec);
-  giveUnnamed(&rec);
-  return result;
-}
+HMETAFILE ZepRecClose(ZepRecording* r) { return closePrivateRecording(recordingOf(r)); }
 
 BOOL ZepRecSetWindowExt(ZepRecording* r, int x, int y) {
   Recording& rec = recordingOf(r);

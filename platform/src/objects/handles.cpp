@@ -89,8 +89,26 @@ class Table {
   void giveUnnamed(Object* o) {
     Shard& shard = shards_[o->unnamedShard];
     SpinGuard guard(shard.lock);
-    --shard.live[static_cast<int>(o->kind)];
-    shard.pool(o);
+    giveBackUnder(shard, o);
+  }
+
+  // The unnamed object's shard first, under one hold of its lock; the
+  // others, should that one be full, before the unnamed object goes back.
+  Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context) {
+    const uint32_t s = unnamed->unnamedShard;
+    Shard& shard = shards_[s];
+    {
+      SpinGuard guard(shard.lock);
+      if (Object* o = reserveUnder(shard, s, kind, make)) {
+        fill(o, context);
+        giveBackUnder(shard, unnamed);
+        return o;
+      }
+    }
+    Object* o = reserve(kind, make, unnamed);
+    if (o != nullptr) fill(o, context);
+    giveUnnamed(unnamed);
+    return o;
   }
 
   UINT count(int kind) {
@@ -122,6 +140,11 @@ class Table {
 
   static Object* reserveIn(Shard& shard, uint32_t s, Kind kind, MakeObject make) {
     SpinGuard guard(shard.lock);
+    return reserveUnder(shard, s, kind, make);
+  }
+
+  // Under the shard's lock.
+  static Object* reserveUnder(Shard& shard, uint32_t s, Kind kind, MakeObject make) {
     uint32_t index = 0;
     const bool fresh = shard.freeIndices.empty();
     if (!fresh) {
@@ -141,6 +164,12 @@ class Table {
     ++shard.live[static_cast<int>(kind)];
     renew(g_entries[index], index, o);
     return o;
+  }
+
+  // Under the shard's lock.
+  static void giveBackUnder(Shard& shard, Object* o) {
+    --shard.live[static_cast<int>(o->kind)];
+    shard.pool(o);
   }
 
   Shard shards_[kShards];
@@ -163,6 +192,9 @@ Object* reserve(Kind kind, MakeObject make, const Object* beside) {
 void retire(Object* object) { g_table.retire(object); }
 Object* takeUnnamed(Kind kind, MakeObject make) { return g_table.takeUnnamed(kind, make); }
 void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }
+Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context) {
+  return g_table.reserveGivingBack(kind, make, unnamed, fill, context);
+}
 
 uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = handleOf(index, 1);

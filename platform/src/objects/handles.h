@@ -172,6 +172,14 @@ T* takeUnnamed(Kind kind) {
       takeUnnamed(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
 }
 void giveUnnamed(Object* object);
+// reserve() beside the unnamed object, which then goes back to its pool
+// (giveUnnamed) in the same hold of its shard's lock, once fill(made,
+// context) has moved what the new object takes from it: a private
+// recording's close, making its metafile, with one lock less.  made, and
+// the result, are nullptr when the table is full; the unnamed object goes
+// back either way.
+using Fill = void (*)(Object* made, void* context);
+Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context);
 
 // Entries 1 to kPermanentEntries - 1 hold objects that live as long as the
 // process (the stock objects); they are not counted as live objects.

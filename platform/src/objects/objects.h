@@ -206,9 +206,11 @@ struct Metafile : Shared {
 };
 
 // A new metafile holding the bytes (taken over), published; its handle, or
-// 0 when the table is full.  Its entry is taken beside the unnamed object
-// that made it, if any (see reserve).
-HMETAFILE newMetafile(ByteBuffer& bytes, const Object* beside = nullptr);
+// 0 when the table is full.
+HMETAFILE newMetafile(ByteBuffer& bytes);
+// newMetafile of the unnamed object's bytes, the unnamed object given back
+// to its pool (giveUnnamed) under the same lock; it goes back either way.
+HMETAFILE newMetafileGivingBack(ByteBuffer& bytes, Object* unnamed);
 // The metafile behind h with a use taken, or nullptr; release() it after.
 Metafile* takeMetafile(HMETAFILE h);
 // DeleteMetaFile: false when h names no undeleted metafile.

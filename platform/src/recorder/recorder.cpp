@@ -65,7 +65,6 @@ Recording* openRecording(int fd, bool privateToCaller) {
   r->slots.clear();
   std::memset(r->stockSlots, 0, sizeof r->stockSlots);
   r->fd = fd;
-  r->private_ = privateToCaller;
   if (privateToCaller) {
     // Its state is its selections, what initialState selects; nothing reads
     // the rest.
@@ -219,18 +218,17 @@ uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* al
 
 namespace {
 
-// Finishes the records and writes the disk file; the metafile, published,
-// or 0 when a record was lost or the file could not be written (then
-// emptied).
-HMETAFILE publishRecords(Recording& r) {
+// Finishes the records and writes the disk file; false when a record was
+// lost or the file could not be written (then emptied).
+bool finishRecords(Recording& r) {
   bool ok =
       !faultFor(Call::CloseMetaFile) && r.writer.finish(static_cast<uint16_t>(r.slots.high()));
-  ByteBuffer& bytes = r.writer.bytes();
+  const ByteBuffer& bytes = r.writer.bytes();
   if (ok && r.fd >= 0) ok = writeWholeFile(r.fd, bytes.data(), bytes.size());
   if (!ok && r.fd >= 0 && ::ftruncate(r.fd, 0) != 0) {
     // Nothing more can be done: the caller sees 0 either way.
   }
-  return ok ? newMetafile(bytes, r.private_ ? &r : nullptr) : 0;
+  return ok;
 }
 
 // The opening ends: the holdings of this opening lapse with its serial.
@@ -247,7 +245,7 @@ void endOpening(Recording& r) {
 }  // namespace
 
 HMETAFILE closeRecording(Recording& r, ReleaseList& released) {
-  const HMETAFILE result = publishRecords(r);
+  const HMETAFILE result = finishRecords(r) ? newMetafile(r.writer.bytes()) : 0;
   discardRecording(r, released);
   return result;
 }
@@ -260,9 +258,13 @@ void discardRecording(Recording& r, ReleaseList& released) {
 }
 
 HMETAFILE closePrivateRecording(Recording& r) {
-  const HMETAFILE result = publishRecords(r);
+  const bool ok = finishRecords(r);
   endOpening(r);
-  return result;
+  if (!ok) {
+    giveUnnamed(&r);
+    return 0;
+  }
+  return newMetafileGivingBack(r.writer.bytes(), &r);
 }
 
 PrivateObject* PrivateObjects::makeMore() {

@@ -72,9 +72,6 @@ struct Recording : Context, ObjectHolder {
   uint64_t openings = 0;
   std::atomic<uint64_t> openSerial{0};
   int fd = -1;  // the disk recording's file
-  // A recording private to its caller: its selections hold no uses, and it
-  // is reached by no handle.
-  bool private_ = false;
   // A private recording's pens, brushes and fonts, and its selections
   // (pen, brush, font).
   PrivateObjects made;
@@ -86,8 +83,8 @@ struct Recording : Context, ObjectHolder {
 };
 
 // A new recording on the file fd (-1: in memory), not yet published; a
-// private one is never published and has no table entry (giveUnnamed() it
-// once closed).  nullptr when the handle table is full.
+// private one is never published and has no table entry (its close gives
+// it back to its pool).  nullptr when the handle table is full.
 Recording* openRecording(int fd, bool privateToCaller);
 
 // The records of the calls, in line: each is a few stores.  False when
@@ -170,7 +167,8 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released);
 void discardRecording(Recording& r, ReleaseList& released);
 
 // closeRecording for a private recording, whose selections hold nothing;
-// giveUnnamed() it after.
+// it goes back to its pool (giveUnnamed), its metafile's entry taken in the
+// same hold of its shard's lock.
 HMETAFILE closePrivateRecording(Recording& r);
 
 // A pen, brush or font made for a private recording, for the caller to
