@@ -70,10 +70,9 @@ Recording* openRecording(int fd, bool privateToCaller) {
     // the rest.
     r->made.clear();
     const PrivateStock& stock = g_privateStock;
-    r->selected[indexOfKind(Kind::Pen)] = const_cast<PrivateObject*>(&stock.objects[BLACK_PEN]);
-    r->selected[indexOfKind(Kind::Brush)] = const_cast<PrivateObject*>(&stock.objects[WHITE_BRUSH]);
-    r->selected[indexOfKind(Kind::Font)] =
-        const_cast<PrivateObject*>(&stock.objects[DEVICE_DEFAULT_FONT]);
+    r->selectedOf(Kind::Pen) = const_cast<PrivateObject*>(&stock.objects[BLACK_PEN]);
+    r->selectedOf(Kind::Brush) = const_cast<PrivateObject*>(&stock.objects[WHITE_BRUSH]);
+    r->selectedOf(Kind::Font) = const_cast<PrivateObject*>(&stock.objects[DEVICE_DEFAULT_FONT]);
   } else {
     initialState(r->state, DEVICE_DEFAULT_FONT);
   }

@@ -72,10 +72,11 @@ struct Recording : Context, ObjectHolder {
   uint64_t openings = 0;
   std::atomic<uint64_t> openSerial{0};
   int fd = -1;  // the disk recording's file
-  // A private recording's pens, brushes and fonts, and its selections
-  // (pen, brush, font).
+  // A private recording's pens, brushes and fonts, and its selections,
+  // each at its kind's value (pen 1, brush 2, font 3; 0 unused).
   PrivateObjects made;
-  PrivateObject* selected[3] = {};
+  PrivateObject* selected[static_cast<int>(Kind::Font) + 1] = {};
+  PrivateObject*& selectedOf(Kind of) { return selected[static_cast<int>(of)]; }
 
   uint64_t serial() const { return openSerial.load(std::memory_order_relaxed); }
   bool holds(uint64_t serial) const override;
@@ -225,10 +226,6 @@ inline bool selectKept(Recording& r, const Description& d, uint16_t& known) {
   return writeSelect(r, known - 1u);
 }
 
-constexpr int indexOfKind(Kind kind) {
-  return static_cast<int>(kind) - static_cast<int>(Kind::Pen);
-}
-
 // SelectObject into a private recording: the records, then the selection;
 // the object replaced, nullptr when the records could not be made.
 inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
@@ -239,7 +236,7 @@ inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
     return nullptr;  // another recording's
   }
   if (!selectKept(r, o.d, *known)) return nullptr;
-  PrivateObject*& selected = r.selected[indexOfKind(o.kind)];
+  PrivateObject*& selected = r.selectedOf(o.kind);
   PrivateObject* previous = selected;
   selected = &o;
   return previous;
