@@ -119,6 +119,8 @@ TEST_P(BarsAndBearers, FollowTheCornerTables) {
       {"bearer box (0.5 to 0)", "A10B", CBF_QUIETZONE | CBF_BEARER | CBF_TEXTABOVE, 5, 3, 12, 0},
       {"99 % of 10 is 10: narrow bars of no width are still recorded", "A1B", CBF_NOTEXT, 99, 0, 0,
        10},
+      {"-99 % of 10 is -10: the last bar reaches the symbol's end", "A1B", CBF_NOTEXT, -99, 0, 0,
+       -10},
   };
   for (const BarCase& c : cases) {
     SCOPED_TRACE(c.why);
