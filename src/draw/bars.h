@@ -31,6 +31,7 @@ inline BarBand barBand(const Request& request, const Layout& layout) {
 // The reduction taken off every bar's right edge: lReduce percent of n.
 inline int32_t barReduction(int16_t reduce, int16_t n) {
   constexpr int32_t kPercent = 100;
+  if (reduce == 0) return 0;  // the default: no division to make
   return roundQuotient(int32_t{reduce} * n, kPercent);
 }
 
