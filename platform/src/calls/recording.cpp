@@ -28,10 +28,7 @@ ZepRecObject* handOut(const PrivateObject* o) { return handOut(const_cast<Privat
 // A new pen, brush or font of the recording, described by describe(d).
 template <typename Describe>
 ZepRecObject* newObject(ZepRecording* r, Kind kind, Describe describe) {
-  PrivateObject* o = makePrivateObject(recordingOf(r), kind);
-  if (o == nullptr) return nullptr;
-  describe(o->d);
-  return handOut(o);
+  return handOut(makePrivateObject(recordingOf(r), kind, describe));
 }
 
 template <typename T>

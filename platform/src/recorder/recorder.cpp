@@ -267,7 +267,7 @@ HMETAFILE closePrivateRecording(Recording& r) {
 }
 
 PrivateObject* PrivateObjects::makeMore() {
-  const size_t k = count_ - kChunk;
+  const size_t k = count_ - kChunk;  // the first kChunk taken
   if (k == more_.size() * kChunk) {
     try {
       more_.push_back(std::make_unique<PrivateObject[]>(kChunk));

@@ -46,16 +46,15 @@ struct PrivateObject {
 // opening.
 class PrivateObjects {
  public:
-  // The next object, to be filled; nullptr when memory runs out.
-  PrivateObject* make() {
-    if (count_ < kChunk) return &first_[count_++];
-    return makeMore();
-  }
+  // The next object, to be filled, if it is one of the first few; nullptr
+  // once they are taken (then makeMore()).
+  PrivateObject* makeInPlace() { return count_ < kChunk ? &first_[count_++] : nullptr; }
+  // The next object beyond the first few; nullptr when memory runs out.
+  PrivateObject* makeMore();
   void clear() { count_ = 0; }
 
  private:
   static constexpr size_t kChunk = 8;
-  PrivateObject* makeMore();
   PrivateObject first_[kChunk];
   std::vector<std::unique_ptr<PrivateObject[]>> more_;
   size_t count_ = 0;
@@ -172,15 +171,30 @@ void discardRecording(Recording& r, ReleaseList& released);
 // same hold of its shard's lock.
 HMETAFILE closePrivateRecording(Recording& r);
 
-// A pen, brush or font made for a private recording, for the caller to
-// describe; nullptr when memory runs out.  It lives as long as the
-// recording's opening and is reached by no handle.
-inline PrivateObject* makePrivateObject(Recording& r, Kind kind) {
-  PrivateObject* o = r.made.make();
-  if (o == nullptr) return nullptr;
+// A new object of the recording, not yet described.
+inline PrivateObject* startPrivateObject(PrivateObject* o, Recording& r, Kind kind) {
   o->kind = kind;
   o->slot = 0;
   o->owner = &r;
+  return o;
+}
+// A pen, brush or font made for a private recording, described by
+// describe(d); nullptr when memory runs out.  It lives as long as the
+// recording's opening and is reached by no handle.  The first few are made
+// in place, with no call; the others in chunks, out of line.
+template <typename Describe>
+__attribute__((noinline)) PrivateObject* makePrivateObjectInChunks(Recording& r, Kind kind,
+                                                                   Describe describe) {
+  PrivateObject* o = r.made.makeMore();
+  if (o == nullptr) return nullptr;
+  describe(startPrivateObject(o, r, kind)->d);
+  return o;
+}
+template <typename Describe>
+PrivateObject* makePrivateObject(Recording& r, Kind kind, Describe describe) {
+  PrivateObject* o = r.made.makeInPlace();
+  if (o == nullptr) return makePrivateObjectInChunks(r, kind, describe);
+  describe(startPrivateObject(o, r, kind)->d);
   return o;
 }
 // The stock objects as private recordings select them, made when the
