@@ -6,7 +6,9 @@ extern "C" {
 
 ZEP_EXPORT int32_t ZEPAPI LIBMAIN(ZEPHINSTANCE, uint32_t, void*) { return 1; }
 
-ZEP_EXPORT int32_t ZEPAPI ZEPCODABAR(BARCODEPARAMS* params, ZEPMETAFILEPICT* picture) {
+// The call inlined whole, so that the export and the call are one frame.
+__attribute__((flatten)) ZEP_EXPORT int32_t ZEPAPI ZEPCODABAR(BARCODEPARAMS* params,
+                                                              ZEPMETAFILEPICT* picture) {
   // A missing record names no output target.
   if (params == nullptr || picture == nullptr) return CBE_OUTPUT;
   try {
