@@ -144,6 +144,8 @@ MessageFault lengthFault(std::string_view message) {
 int refuse(Encoding& out, MessageFault fault) {
   out.elementCount = 0;
   out.wideCount = 0;
+  out.textLength = 0;
+  out.quietZone = 0;
   out.fault = fault;
   return CBE_BADMESSAGE;
 }

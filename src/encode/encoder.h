@@ -40,14 +40,16 @@ struct MessageFault {
 
 // Only the counted part of each array is ever read, so the arrays are left
 // unset until written (a call does not clear a kilobyte it never reads).
+// The counts and q are set by encodeMessage whatever it returns (all 0 when
+// it refuses), so they are not cleared first either.
 struct Encoding {
   std::array<char, kElementRoom> elements;  // "1".."4", quiet zones included
-  size_t elementCount = 0;
-  size_t wideCount = 0;                // of the elements, the wide ones ("2" and "4")
+  size_t elementCount;
+  size_t wideCount;                    // of the elements, the wide ones ("2" and "4")
   std::array<char, kMaxMessage> text;  // the interpretation text
-  size_t textLength = 0;
-  int16_t quietZone = 0;  // q: 0, 10 or 12 narrow spaces at each end
-  MessageFault fault;     // filled when encodeMessage refuses the message
+  size_t textLength;
+  int16_t quietZone;   // q: 0, 10 or 12 narrow spaces at each end
+  MessageFault fault;  // filled when encodeMessage refuses the message
 
   std::string_view elementString() const { return {elements.data(), elementCount}; }
   std::string_view interpretation() const { return {text.data(), textLength}; }

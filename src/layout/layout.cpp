@@ -57,17 +57,16 @@ int measureSymbol(const Request& request, size_t elements, size_t wide, Widths w
                   Layout& layout) {
   layout.widths = widths;
   layout.W = symbolWidth(elements, wide, widths);
-  if (!kSymbolWidth.contains(layout.W)) return CBE_TOOWIDE;
-
   layout.textHeight = textHeight(request);
   layout.IB = request.options.noText() ? 0 : layout.textHeight;
   layout.CB = request.caption.empty() ? 0 : layout.textHeight;
   layout.H = layout.IB + request.barHeight + layout.CB;
-  if (!kSymbolHeight.contains(layout.H)) return CBE_TOOWIDE;
-
   const bool turned = quarterTurned(request.orientation);
   layout.FW = turned ? layout.H : layout.W;
   layout.FH = turned ? layout.W : layout.H;
+  // The width is checked first.
+  if (!kSymbolWidth.contains(layout.W)) return CBE_TOOWIDE;
+  if (!kSymbolHeight.contains(layout.H)) return CBE_TOOWIDE;
   return CBE_OK;
 }
 

@@ -19,15 +19,17 @@ struct Widths {
   int16_t w = 0;  // wide element
 };
 
+// Every field is set by measureSymbol whatever it returns, so none is
+// cleared first.
 struct Layout {
   Widths widths;
-  int32_t W = 0;           // symbol width
-  int32_t textHeight = 0;  // font height of both texts
-  int32_t IB = 0;          // interpretation band
-  int32_t CB = 0;          // caption band
-  int32_t H = 0;           // symbol height, IB + h + CB
-  int32_t FW = 0;          // picture frame as displayed
-  int32_t FH = 0;
+  int32_t W;           // symbol width
+  int32_t textHeight;  // font height of both texts
+  int32_t IB;          // interpretation band
+  int32_t CB;          // caption band
+  int32_t H;           // symbol height, IB + h + CB
+  int32_t FW;          // picture frame as displayed
+  int32_t FH;
 };
 
 // Orientations 1 and 3 turn the symbol a quarter: its length runs along the
