@@ -31,12 +31,11 @@ ZepRecObject* newObject(ZepRecording* r, Kind kind, Describe describe) {
   return handOut(makePrivateObject(recordingOf(r), kind, describe));
 }
 
+// A state setter's record.  A private recording keeps no state but its
+// selections: nothing reads the rest (the records are the picture).
 template <typename T>
-T setState(ZepRecording* r, uint16_t function, uint32_t words, uint32_t value, T DcState::*field,
-           T failure) {
-  Recording& rec = recordingOf(r);
-  rec.state.*field = static_cast<T>(value);
-  return recordValue(rec, function, words, value) ? static_cast<T>(1) : failure;
+T setState(ZepRecording* r, uint16_t function, uint32_t words, uint32_t value, T failure) {
+  return recordValue(recordingOf(r), function, words, value) ? static_cast<T>(1) : failure;
 }
 
 }  // namespace
@@ -64,34 +63,28 @@ ZepRecording* ZepRecOpen(LPCSTR pszFile) {
 HMETAFILE ZepRecClose(ZepRecording* r) { return closePrivateRecording(recordingOf(r)); }
 
 BOOL ZepRecSetWindowExt(ZepRecording* r, int x, int y) {
-  Recording& rec = recordingOf(r);
-  rec.state.winExtX = x;
-  rec.state.winExtY = y;
-  return recordPair(rec, kMetaSetWindowExt, x, y) ? TRUE : FALSE;
+  return recordPair(recordingOf(r), kMetaSetWindowExt, x, y) ? TRUE : FALSE;
 }
 
 BOOL ZepRecSetWindowOrg(ZepRecording* r, int x, int y) {
-  Recording& rec = recordingOf(r);
-  rec.state.winOrgX = x;
-  rec.state.winOrgY = y;
-  return recordPair(rec, kMetaSetWindowOrg, x, y) ? TRUE : FALSE;
+  return recordPair(recordingOf(r), kMetaSetWindowOrg, x, y) ? TRUE : FALSE;
 }
 
 int ZepRecSetBkMode(ZepRecording* r, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return setState<int>(r, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), &DcState::bkMode, 0);
+  return setState<int>(r, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), 0);
 }
 
 COLORREF ZepRecSetBkColor(ZepRecording* r, COLORREF color) {
-  return setState<COLORREF>(r, kMetaSetBkColor, 2, color, &DcState::bkColor, CLR_INVALID);
+  return setState<COLORREF>(r, kMetaSetBkColor, 2, color, CLR_INVALID);
 }
 
 COLORREF ZepRecSetTextColor(ZepRecording* r, COLORREF color) {
-  return setState<COLORREF>(r, kMetaSetTextColor, 2, color, &DcState::textColor, CLR_INVALID);
+  return setState<COLORREF>(r, kMetaSetTextColor, 2, color, CLR_INVALID);
 }
 
 UINT ZepRecSetTextAlign(ZepRecording* r, UINT align) {
-  return setState<UINT>(r, kMetaSetTextAlign, 2, align, &DcState::textAlign, GDI_ERROR);
+  return setState<UINT>(r, kMetaSetTextAlign, 2, align, GDI_ERROR);
 }
 
 ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color) {
