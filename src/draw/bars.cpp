@@ -48,41 +48,21 @@ constexpr size_t kMaxBars = 4 * kMaxMessage;
 constexpr bool runsAlongX(int m) { return !quarterTurned(m); }
 constexpr bool movedEdgeFirst(int m) { return m == 0 || m == 1; }
 
-// A bar's two edges along as one 64-bit word, the first corner's in its low
-// half: the two ints of the row as they lie in memory.  Each half holds an
-// edge plus a bias that keeps it from 0 to 2^32 - 1, so one addition to the
-// word adds to both halves without a carry between them.  Along x every edge
-// is from 0 to FW, so no bias is needed; along y the edges are from 0 down
-// to -FH, and 2^31 in each half is taken off again by one xor as the word is
-// stored.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first edge in the low half");
-using EdgePair = uint64_t;
-template <int M>
-constexpr EdgePair kEdgeBias = runsAlongX(M) ? 0 : 0x8000000080000000u;
-template <int M>
-EdgePair edgePairAt(int32_t at) {
-  const uint64_t half = static_cast<uint32_t>(at) ^ static_cast<uint32_t>(kEdgeBias<M>);
-  return half | half << 32;
-}
-// What adds d to the low half, the high half or both, modulo 2^64: exact
-// while each half stays in its range.
-constexpr EdgePair toLowHalf(int32_t d) { return static_cast<EdgePair>(static_cast<int64_t>(d)); }
-constexpr EdgePair toHighHalf(int32_t d) { return toLowHalf(d) << 32; }
-constexpr EdgePair toBothHalves(int32_t d) { return toLowHalf(d) * 0x100000001u; }
-
 // Left without initializers, as is the run, so that a run does not clear
-// its tables.
+// its table.
+struct PairStep {
+  int32_t farEdge;  // the bar's other edge along, from the moved-to edge
+  int32_t advance;  // from this bar to the next
+};
 struct BarRun {
   const unsigned char* last;  // the last bar's symbol
   ptrdiff_t elements;         // from the first bar up to the last
-  EdgePair at;                // where the first bar's shape is moved to, in both halves
+  int32_t at;                 // where the first bar's shape is moved to
   int32_t firstAcross;        // the edges across, the same for every bar
   int32_t secondAcross;
-  // By a pair's key, two tables so that each is read by a scaled index.
   // Only the entries of the four pairs of a bar and a space are set; no
   // other key is ever read.
-  EdgePair farEdges[kPairKeys];  // the bar's other edge along, from the moved-to edge, in its half
-  EdgePair advances[kPairKeys];  // from this bar to the next, in both halves
+  PairStep steps[kPairKeys];
 };
 
 // The edges along of every bar, two a bar in the order of its corners,
@@ -91,17 +71,19 @@ struct BarRun {
 // space after it, by their pair's key.
 template <int M>
 size_t barEdges(const BarRun& run, int32_t* edges) {
+  constexpr bool kAtFirst = movedEdgeFirst(M);
   // Counted up to the pair after the last bar's, the last bar's pair being
   // that bar and the stop character's gap.
   const unsigned char* end = run.last + 2;
-  EdgePair at = run.at;
+  int32_t at = run.at;
   int32_t* out = edges;
   const auto put = [&](const unsigned char* pair) {
-    const ptrdiff_t key = pairKey(pair);
-    const EdgePair both = (at + run.farEdges[key]) ^ kEdgeBias<M>;
-    std::memcpy(out, &both, sizeof both);
+    const PairStep& step = run.steps[pairKey(pair)];
+    const int32_t other = at + step.farEdge;
+    out[0] = kAtFirst ? at : other;
+    out[1] = kAtFirst ? other : at;
     out += 2;
-    at += run.advances[key];
+    at += step.advance;
   };
   // Every character has four bars, so the pairs come in fours: a character
   // a turn.
@@ -145,7 +127,7 @@ void setRun(std::string_view elements, const BarSpan& span, Widths widths, int32
   const auto* symbols = reinterpret_cast<const unsigned char*>(elements.data());
   run.last = symbols + span.last;
   run.elements = static_cast<ptrdiff_t>(span.last - span.first);
-  run.at = edgePairAt<M>(along(origin) + unit * span.extent.s);
+  run.at = along(origin) + unit * span.extent.s;
   // Across, every bar spans the band from its top to its bottom.
   const Corners height = orientation.toFrameAs<M>({0, top}, {0, bottom});
   run.firstAcross = across(height.first);
@@ -155,13 +137,11 @@ void setRun(std::string_view elements, const BarSpan& span, Widths widths, int32
     // The moved-to edge is the bar's upright left edge; the other is its
     // reduced width further along.
     const int32_t farEdge = unit * (barWidth - reduction);
-    const EdgePair farHalf = movedEdgeFirst(M) ? toHighHalf(farEdge) : toLowHalf(farEdge);
     for (const char space : {kNarrowSpace, kWideSpace}) {
       const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
       const unsigned char pair[2] = {static_cast<unsigned char>(bar),
                                      static_cast<unsigned char>(space)};
-      run.farEdges[pairKey(pair)] = farHalf;
-      run.advances[pairKey(pair)] = toBothHalves(unit * (barWidth + spaceWidth));
+      run.steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
     }
   }
 }
