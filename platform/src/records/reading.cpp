@@ -120,8 +120,12 @@ void read(const MetaRecord& r, RecordReader& reader) {
 
 bool readRecords(const uint8_t* b, size_t n, RecordReader& reader) {
   if (!walkMetaRecords(b, n, [](const MetaRecord&) {})) return false;
-  walkMetaRecords(b, n, [&](const MetaRecord& r) { read(r, reader); });
+  readCheckedRecords(b, n, reader);
   return true;
+}
+
+void readCheckedRecords(const uint8_t* b, size_t n, RecordReader& reader) {
+  walkMetaRecords(b, n, [&](const MetaRecord& r) { read(r, reader); });
 }
 
 }  // namespace zepgdi

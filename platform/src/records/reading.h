@@ -69,6 +69,9 @@ class RecordReader {
 // Takes b's first n bytes as they are (the render calls first bound them
 // by the header's mtSize).
 bool readRecords(const uint8_t* b, size_t n, RecordReader& reader);
+// Reads records already found sound (checkedLength, or a walk with a
+// no-op), without checking them again.
+void readCheckedRecords(const uint8_t* b, size_t n, RecordReader& reader);
 
 // A metafile's object table: slot -> T, the lowest free slot first, as the
 // recorder numbers them.

@@ -187,19 +187,16 @@ GlyphMatrix compose(const GlyphMatrix& a, const GlyphMatrix& b) {
           a.yx * b.xy + a.yy * b.yy, a.mapX(b.x0, b.y0),        a.mapY(b.x0, b.y0)};
 }
 
-bool paintPicture(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, bool paper,
+void paintPicture(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, bool paper,
                   Painter& painter) {
   Reader reader(xExt, yExt, paper, painter);
-  const size_t length = checkedLength(b, n);
-  if (length == 0 || !readRecords(b, length, reader)) return false;
+  readCheckedRecords(b, n, reader);
   reader.finish();
-  return true;
 }
 
 int writeDocument(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, uint32_t flags,
                   DocumentPainter& doc, Sink& out) {
-  if (!paintPicture(b, n, xExt, yExt, (flags & ZEP_RENDER_TRANSPARENT) == 0, doc))
-    return ZEP_RENDER_EMETAFILE;
+  paintPicture(b, n, xExt, yExt, (flags & ZEP_RENDER_TRANSPARENT) == 0, doc);
   const std::string text = doc.finish();
   return out.write(text.data(), text.size()) ? ZEP_RENDER_OK : ZEP_RENDER_EWRITE;
 }

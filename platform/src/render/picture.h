@@ -117,9 +117,9 @@ class DocumentPainter : public Painter {
 
 constexpr uint32_t kPaperColour = 0x00FFFFFF;
 
-// Reads checked records (walkRecords) into painter; paper: lay white paper
-// under the picture.  Returns false when the records are malformed.
-bool paintPicture(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, bool paper,
+// Reads checked records (checkedLength's bytes) into painter; paper: lay
+// white paper under the picture.
+void paintPicture(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, bool paper,
                   Painter& painter);
 
 }  // namespace zepgdi

@@ -305,7 +305,7 @@ bool drawRaster(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, int widt
                 bool transparent, RasterRows& rows) {
   try {
     ShapeReader reader(xExt, yExt, width, height);
-    if (!paintPicture(b, n, xExt, yExt, !transparent, reader)) return false;
+    paintPicture(b, n, xExt, yExt, !transparent, reader);
     const RasterFormat format = paletteOf(reader.shapes(), width, height, transparent);
     if (!rows.start(format)) return false;
     return format.trueColour() ? drawBands<uint32_t>(reader.shapes(), format, rows)

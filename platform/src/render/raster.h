@@ -41,8 +41,7 @@ class RasterRows {
 
 // Draws the checked records b, n with the frame xExt x yExt (0.01 mm) as
 // width x height pixels; transparent: nothing under the picture, else white
-// paper.  false when the records are malformed, memory runs out or rows
-// stops.
+// paper.  false when memory runs out or rows stops.
 bool drawRaster(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, int width, int height,
                 bool transparent, RasterRows& rows);
 

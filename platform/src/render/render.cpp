@@ -109,7 +109,7 @@ bool pictureFrame(const uint8_t* b, size_t n, const ZepRenderOptions& o, int32_t
   *xExt = o.xExt;
   *yExt = o.yExt;
   if (*xExt == 0 && *yExt == 0) {
-    walkRecords(b, n, [&](const MetaRecord& r) {
+    walkMetaRecords(b, n, [&](const MetaRecord& r) {
       if (r.function == kMetaSetWindowExt && *xExt == 0 && *yExt == 0) {
         *xExt = std::abs(static_cast<int32_t>(r.arg(1)));
         *yExt = std::abs(static_cast<int32_t>(r.arg(0)));

@@ -1,6 +1,6 @@
 // The render calls' common parts: one byte sink for memory, files and the
-// caller's writer, the checked walk over a metafile's records, and the
-// writers of each format.
+// caller's writer, the check of a metafile's records, and the writers of
+// each format.
 #pragma once
 
 #include <fcntl.h>
@@ -176,16 +176,8 @@ int toFile(const char* path, Render&& render) {
 // header and every record within that length are sound, else 0; every
 // format renders only those bytes, so all give one verdict.
 size_t checkedLength(const uint8_t* b, size_t n);
-// Calls visit for each record before META_EOF, after checking every one:
-// false, with nothing visited, when checkedLength refuses the bytes.
-template <typename Visit>
-bool walkRecords(const uint8_t* b, size_t n, Visit&& visit) {
-  const size_t length = checkedLength(b, n);
-  return length != 0 && walkMetaRecords(b, length, visit);
-}
-
-// The frame the options give, or the metafile's window extent; false when
-// neither gives a positive size.
+// The frame the options give, or else the window extent of the checked
+// records b, n; false when neither gives a positive size.
 bool pictureFrame(const uint8_t* b, size_t n, const ZepRenderOptions& o, int32_t* xExt,
                   int32_t* yExt);
 

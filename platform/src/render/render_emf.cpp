@@ -291,8 +291,7 @@ class EmfWriter final : public RecordReader {
 
 int writeEmf(const uint8_t* b, size_t n, int32_t xExt, int32_t yExt, Sink& out) {
   EmfWriter emf(xExt, yExt);
-  const size_t length = checkedLength(b, n);
-  if (length == 0 || !readRecords(b, length, emf)) return ZEP_RENDER_EMETAFILE;
+  readCheckedRecords(b, n, emf);
   const std::string bytes = emf.finish();
   return out.write(bytes.data(), bytes.size()) ? ZEP_RENDER_OK : ZEP_RENDER_EWRITE;
 }

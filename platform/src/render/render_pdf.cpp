@@ -366,7 +366,7 @@ int writePdfSheet(const SheetPicture* pictures, size_t count, const ZepSheetOpti
     for (const size_t end = std::min(count, i + perPage); i < end; ++i) {
       const SheetPicture& p = pictures[i];
       page.moveOrigin(p.x, p.y);
-      if (!paintPicture(p.bytes, p.size, p.xExt, p.yExt, false, page)) return ZEP_RENDER_EMETAFILE;
+      paintPicture(p.bytes, p.size, p.xExt, p.yExt, false, page);
     }
     if (!sheet.endPage()) return ZEP_RENDER_EWRITE;
   } while (i < count);
