@@ -100,9 +100,6 @@ class EpsWriter final : public DocumentPainter {
 
   void text(const TextRun& run) override {
     colour(run.color);
-    bool any = false;
-    for (char c : run.bytes) any = any || c != '\0';
-    if (!any) return;
     if (outlines_) {
       outline(run);
     } else {
