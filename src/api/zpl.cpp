@@ -88,27 +88,22 @@ class Text {
   size_t used_ = 0;
 };
 
+// A blank explanation (no field, position or character) with code and text.
+void explain(ZEPEXPLANATION* why, int32_t code, const char* text) {
+  if (why == nullptr) return;
+  std::memset(why, 0, sizeof *why);
+  why->lCode = code;
+  why->lField = why->lPosition = why->lCharacter = -1;
+  std::snprintf(why->achText, sizeof why->achText, "%s", text);
+}
+
 int32_t notNative(ZEPEXPLANATION* why, FieldRef field, int32_t value, const char* text) {
-  if (why != nullptr) {
-    std::memset(why, 0, sizeof *why);
-    why->lCode = ZEPZPL_NOTNATIVE;
-    why->lRule = ZEPX_NOTNATIVE;
-    why->lField = field.offset;
-    std::strncpy(why->achField, field.name, sizeof why->achField - 1);
-    why->lValue = value;
-    why->lPosition = why->lCharacter = -1;
-    std::snprintf(why->achText, sizeof why->achText, "%s", text);
-  }
-  return ZEPZPL_NOTNATIVE;
+  explain(why, ZEPZPL_NOTNATIVE, text);
+  return refuse(why, ZEPZPL_NOTNATIVE, ZEPX_NOTNATIVE, field, value);
 }
 
 int32_t badLabel(ZEPEXPLANATION* why, const char* text) {
-  if (why != nullptr) {
-    std::memset(why, 0, sizeof *why);
-    why->lCode = ZEPZPL_BADLABEL;
-    why->lField = why->lPosition = why->lCharacter = -1;
-    std::snprintf(why->achText, sizeof why->achText, "%s", text);
-  }
+  explain(why, ZEPZPL_BADLABEL, text);
   return ZEPZPL_BADLABEL;
 }
 
@@ -245,22 +240,13 @@ extern "C" ZEP_EXPORT int32_t ZEPAPI ZepCodabarZpl(const BARCODEPARAMS* params,
   const auto needed = static_cast<int32_t>(zpl.size());
   if (length != nullptr) *length = needed;
   if (buffer == nullptr || size <= needed) {
-    if (explanation != nullptr) {
-      std::memset(explanation, 0, sizeof *explanation);
-      explanation->lCode = ZEPZPL_NOSPACE;
-      explanation->lField = explanation->lPosition = explanation->lCharacter = -1;
-      explanation->lValue = needed + 1;
-      std::snprintf(explanation->achText, sizeof explanation->achText,
-                    "the label takes %d bytes with its NUL", needed + 1);
-    }
+    char text[sizeof explanation->achText];
+    std::snprintf(text, sizeof text, "the label takes %d bytes with its NUL", needed + 1);
+    explain(explanation, ZEPZPL_NOSPACE, text);
+    if (explanation != nullptr) explanation->lValue = needed + 1;
     return ZEPZPL_NOSPACE;
   }
   std::memcpy(buffer, zpl.data(), zpl.size() + 1);
-  if (explanation != nullptr) {
-    std::memset(explanation, 0, sizeof *explanation);
-    explanation->lField = explanation->lPosition = explanation->lCharacter = -1;
-    std::snprintf(explanation->achText, sizeof explanation->achText,
-                  "the printer draws the whole request itself");
-  }
+  explain(explanation, CBE_OK, "the printer draws the whole request itself");
   return CBE_OK;
 }
