@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "api/plan.h"
+#include "draw/orientation.h"
 #include "request/refusal.h"
 #include "zepcbr32_zpl.h"
 
@@ -37,27 +38,12 @@ Box boxInDots(int32_t x, int32_t y, int32_t width, int32_t height, int32_t dpi) 
   return {left, top, dots(x + width, dpi) - left, dots(y + height, dpi) - top};
 }
 
-// The top left corner of the box once the symbol of W x H dots is turned m
-// quarters clockwise.
-void turnedCorner(const Box& b, int m, int32_t W, int32_t H, int32_t* x, int32_t* y) {
-  switch (m) {
-    case 1:
-      *x = H - b.y - b.height;
-      *y = b.x;
-      break;
-    case 2:
-      *x = W - b.x - b.width;
-      *y = H - b.y - b.height;
-      break;
-    case 3:
-      *x = b.y;
-      *y = W - b.x - b.width;
-      break;
-    default:
-      *x = b.x;
-      *y = b.y;
-      break;
-  }
+// The top left corner of the box once the symbol is turned with it into the
+// frame.  Both run their y down the label, the frame's to -H, the label's
+// in positive dots.
+Point turnedCorner(const Box& b, const Orientation& orientation) {
+  const Point corner = orientation.toFrame({b.x, -b.y}, {b.x + b.width, -(b.y + b.height)}).first;
+  return {corner.x, -corner.y};
 }
 
 // The label's text, in a buffer of the largest label's size: no allocation.
@@ -185,7 +171,7 @@ extern "C" ZEP_EXPORT int32_t ZEPAPI ZepCodabarZpl(const BARCODEPARAMS* params,
   // The frame and the label.
   const int m = r.orientation;
   const int32_t W = dots(layout.W, dpi), H = dots(layout.H, dpi);
-  const int32_t frameWidth = (m & 1) != 0 ? H : W, frameHeight = (m & 1) != 0 ? W : H;
+  const int32_t frameWidth = quarterTurned(m) ? H : W, frameHeight = quarterTurned(m) ? W : H;
   if (label->lLeft < 0 || label->lTop < 0 || label->lWidth < 0 || label->lLength < 0 ||
       label->lCopies < 0 || label->lCopies > kMostCopies)
     return badLabel(explanation, "the label's sizes, place or copies are out of range");
@@ -217,21 +203,21 @@ extern "C" ZEP_EXPORT int32_t ZEPAPI ZepCodabarZpl(const BARCODEPARAMS* params,
   if (hasHighBytes(r.caption)) zpl.add("^CI27\n");
   zpl.add("^LH0,0\n^PW%lld\n^LL%lld\n", static_cast<long long>(labelWidth),
           static_cast<long long>(labelLength));
-  int32_t x = 0, y = 0;
-  turnedCorner(symbol, m, W, H, &x, &y);
+  const Orientation orientation(m, W, H);
+  const Point at = turnedCorner(symbol, orientation);
   const std::string_view message = r.message;
   char inner[kMaxMessage + 1] = {};
   size_t innerLength = 0;
   for (size_t i = 1; i + 1 < message.size(); ++i) inner[innerLength++] = upperCase(message[i]);
   if (o.checkChar()) inner[innerLength++] = checkCharacter(message);
-  zpl.add("^FO%d,%d^BY%d,%d.%d,%d^BK%c,N,%d,%c,%c,%c,%c^FD%.*s^FS\n", label->lLeft + x,
-          label->lTop + y, moduleDots, ratioTenths / 10, ratioTenths % 10, barDots, turn, barDots,
-          o.noText() ? 'N' : 'Y', o.textAbove() ? 'Y' : 'N', upperCase(message.front()),
+  zpl.add("^FO%d,%d^BY%d,%d.%d,%d^BK%c,N,%d,%c,%c,%c,%c^FD%.*s^FS\n", label->lLeft + at.x,
+          label->lTop + at.y, moduleDots, ratioTenths / 10, ratioTenths % 10, barDots, turn,
+          barDots, o.noText() ? 'N' : 'Y', o.textAbove() ? 'Y' : 'N', upperCase(message.front()),
           upperCase(message.back()), static_cast<int>(innerLength), inner);
   if (!r.caption.empty()) {
-    turnedCorner(caption, m, W, H, &x, &y);
-    zpl.add("^FO%d,%d^A0%c,%d,%d^FB%d,1,0,L,0^FH_^FD", label->lLeft + x, label->lTop + y, turn,
-            textDots, textDots, std::max(1, caption.width));
+    const Point captionAt = turnedCorner(caption, orientation);
+    zpl.add("^FO%d,%d^A0%c,%d,%d^FB%d,1,0,L,0^FH_^FD", label->lLeft + captionAt.x,
+            label->lTop + captionAt.y, turn, textDots, textDots, std::max(1, caption.width));
     zpl.addEscaped(r.caption);
     zpl.add("^FS\n");
   }
