@@ -14,32 +14,20 @@ constexpr int kSystemFontBytes = 50;  // every LOGFONT field up to 22 bytes of t
 constexpr LONG kTenthsPerQuarterTurn = 900;
 constexpr LONG kAutoFontWidthPerNarrow = 5;
 
-// The weight, italic, underline, strike-out and character set fields of the
-// font for each text style (Options::textStyle), laid out as in LOGFONTA, so
-// that the five come from one look-up and one copy.
+// The weight, italic, underline and strike-out fields of the font for each
+// text style (Options::textStyle), so that the four come from one look-up.
 struct FontStyle {
   LONG weight;
   BYTE italic;
   BYTE underline;
   BYTE strikeOut;
-  BYTE charSet;
 };
-static_assert(offsetof(LOGFONTA, lfItalic) - offsetof(LOGFONTA, lfWeight) ==
-                      offsetof(FontStyle, italic) &&
-                  offsetof(LOGFONTA, lfUnderline) - offsetof(LOGFONTA, lfWeight) ==
-                      offsetof(FontStyle, underline) &&
-                  offsetof(LOGFONTA, lfStrikeOut) - offsetof(LOGFONTA, lfWeight) ==
-                      offsetof(FontStyle, strikeOut) &&
-                  offsetof(LOGFONTA, lfCharSet) - offsetof(LOGFONTA, lfWeight) ==
-                      offsetof(FontStyle, charSet) &&
-                  sizeof(FontStyle) == 8,
-              "the style's fields as LOGFONTA lays them out from lfWeight");
 constexpr auto kFontStyles = [] {
   std::array<FontStyle, 16> styles{};
   for (unsigned style = 0; style < styles.size(); ++style) {
     const Options o(style * static_cast<uint32_t>(CBF_BOLD));
     styles[style] = {o.bold() ? FW_BOLD : FW_NORMAL, BYTE{o.italic()}, BYTE{o.underline()},
-                     BYTE{o.strikeout()}, ANSI_CHARSET};
+                     BYTE{o.strikeout()}};
   }
   return styles;
 }();
@@ -55,8 +43,12 @@ LOGFONTA textFontDescription(gdi::Object systemFont, const Request& request, con
   font.lfWidth = o.autoFont() ? kAutoFontWidthPerNarrow * layout.widths.n : 0;
   font.lfEscapement = request.orientation * kTenthsPerQuarterTurn;
   font.lfOrientation = font.lfEscapement;
-  auto* const bytes = reinterpret_cast<unsigned char*>(&font);
-  std::memcpy(bytes + offsetof(LOGFONTA, lfWeight), &kFontStyles[o.textStyle()], sizeof(FontStyle));
+  const FontStyle& style = kFontStyles[o.textStyle()];
+  font.lfWeight = style.weight;
+  font.lfItalic = style.italic;
+  font.lfUnderline = style.underline;
+  font.lfStrikeOut = style.strikeOut;
+  font.lfCharSet = ANSI_CHARSET;
   font.lfClipPrecision = CLIP_LH_ANGLES;
   font.lfQuality = DEFAULT_QUALITY;
   static_assert(sizeof font.lfFaceName == sizeof(BARCODEPARAMS{}.achFont), "32-byte face name");
