@@ -148,7 +148,7 @@ class Reader final : public RecordReader {
     run.y = mapY(y);
     run.bytes = bytes;
     run.font = &f;
-    run.face = face.get();
+    run.face = std::move(face);
     run.metrics = &m;
     run.em = em;
     run.xScale = xScale;

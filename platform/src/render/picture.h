@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ struct TextRun {
   double x, y;             // the reference point
   std::string_view bytes;  // Windows-1252, as recorded
   const FontRecord* font;
-  Typeface* face;  // the calling thread's, alive while the run is painted
+  std::shared_ptr<Typeface> face;  // the calling thread's; a painter may keep it
   const FontMetrics* metrics;
   double em;      // the font size
   double xScale;  // the glyphs' width against their height, 1 for the face's own

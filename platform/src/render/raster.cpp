@@ -48,20 +48,19 @@ class ShapeReader final : public Painter {
   }
 
   void text(const TextRun& run) override {
-    std::shared_ptr<Typeface> face = typeface(run.font->face, run.font->bold(), run.font->italic);
     const uint32_t colour = opaque(run.color);
     const GlyphMatrix scale{sx_, 0, 0, sy_, 0, 0};
     // Decoration strokes at least a pixel thick, across the run's turn.
     const double minimum = (run.turns & 1) != 0 ? 1 / sx_ : 1 / sy_;
-    TextRun own = run;
-    own.face = face.get();
     layOut(
-        own, minimum,
-        [&](const Glyph& g, const GlyphMatrix& m) { addGlyph(g, compose(scale, m), face, colour); },
+        run, minimum,
+        [&](const Glyph& g, const GlyphMatrix& m) {
+          addGlyph(g, compose(scale, m), run.face, colour);
+        },
         [&](double x0, double y0, double x1, double y1) {
           addRect(x0 * sx_, y0 * sy_, x1 * sx_, y1 * sy_, colour);
         });
-    faces_.push_back(std::move(face));
+    faces_.push_back(run.face);
   }
 
   std::vector<Shape>& shapes() { return shapes_; }

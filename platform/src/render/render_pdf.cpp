@@ -116,15 +116,13 @@ class PdfPage final : public Painter {
 
   void text(const TextRun& run) override {
     colour(run.color);
-    std::shared_ptr<Typeface> face = typeface(run.font->face, run.font->bold(), run.font->italic);
     TextRun own = run;
-    own.face = face.get();
     own.x += x0_;
     own.y += y0_;
     layOut(
         own, 0,
         [&](const Glyph& g, const GlyphMatrix& m) {
-          const size_t form = forms_.formOf(face, g);
+          const size_t form = forms_.formOf(run.face, g);
           if (form == kNoForm) {
             PostScriptPath path(content_, 2);
             tracePath(g, m, path);
