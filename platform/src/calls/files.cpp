@@ -55,6 +55,24 @@ bool dispositionOf(DWORD d, Disposition* out) {
   }
 }
 
+// ReadFile's and WriteFile's common part: up to count bytes moved by
+// once(fd, at, n) through a file opened for it (allowed), *moved set to the
+// count moved (0 on failure).  A fault planned for call moves half of them.
+template <typename Move>
+BOOL moveBytes(HANDLE hFile, bool File::*allowed, Call call, const void* buffer, DWORD count,
+               LPDWORD moved, Move&& once) {
+  if (moved != nullptr) *moved = 0;
+  const HeldFile f(hFile, Kind::File);
+  if (!f || !(f.get()->*allowed) || (buffer == nullptr && count != 0)) return FALSE;
+  size_t wanted = count;
+  if (faultFor(call, static_cast<int>(std::min<DWORD>(count, INT32_MAX)))) wanted /= 2;
+  const int fd = f->fd;
+  const ssize_t done = transferAll(wanted, [&](size_t at, size_t n) { return once(fd, at, n); });
+  if (done < 0) return FALSE;
+  if (moved != nullptr) *moved = static_cast<DWORD>(done);
+  return TRUE;
+}
+
 }  // namespace
 }  // namespace zepgdi
 
@@ -128,45 +146,19 @@ DWORD ZepGetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 BOOL ZepReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                  LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
-  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
-  const HeldFile f(hFile, Kind::File);
-  if (!f || !f->canRead || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
-    return FALSE;
-  }
-  size_t wanted = nNumberOfBytesToRead;
-  if (faultFor(Call::ReadFile,
-               static_cast<int>(std::min<DWORD>(nNumberOfBytesToRead, INT32_MAX)))) {
-    wanted /= 2;
-  }
-  const int fd = f->fd;
   auto* out = static_cast<uint8_t*>(lpBuffer);
-  const ssize_t done =
-      transferAll(wanted, [&](size_t at, size_t n) { return ::read(fd, out + at, n); });
-  if (done < 0) return FALSE;
-  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = static_cast<DWORD>(done);
-  return TRUE;
+  return moveBytes(hFile, &File::canRead, Call::ReadFile, lpBuffer, nNumberOfBytesToRead,
+                   lpNumberOfBytesRead,
+                   [out](int fd, size_t at, size_t n) { return ::read(fd, out + at, n); });
 }
 
 BOOL ZepWriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                   LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   (void)lpOverlapped;
-  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
-  const HeldFile f(hFile, Kind::File);
-  if (!f || !f->canWrite || (lpBuffer == nullptr && nNumberOfBytesToWrite != 0)) {
-    return FALSE;
-  }
-  size_t wanted = nNumberOfBytesToWrite;
-  if (faultFor(Call::WriteFile,
-               static_cast<int>(std::min<DWORD>(nNumberOfBytesToWrite, INT32_MAX)))) {
-    wanted /= 2;
-  }
-  const int fd = f->fd;
   const auto* in = static_cast<const uint8_t*>(lpBuffer);
-  const ssize_t done =
-      transferAll(wanted, [&](size_t at, size_t n) { return ::write(fd, in + at, n); });
-  if (done < 0) return FALSE;
-  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
-  return TRUE;
+  return moveBytes(hFile, &File::canWrite, Call::WriteFile, lpBuffer, nNumberOfBytesToWrite,
+                   lpNumberOfBytesWritten,
+                   [in](int fd, size_t at, size_t n) { return ::write(fd, in + at, n); });
 }
 
 DWORD ZepGetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
