@@ -1,9 +1,5 @@
 // The metafile calls: recordings opened and closed by handle, and closed
 // metafiles, their bytes, made from memory or a disk file.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "objects/context.h"
@@ -34,17 +30,8 @@ extern "C" {
 
 HDC ZepCreateMetaFileA(LPCSTR pszFile) {
   if (faultFor(Call::CreateMetaFileA)) return 0;
-  int fd = -1;
-  if (pszFile != nullptr) {
-    fd = openRegularFile(pszFile, O_WRONLY | O_CREAT, LOCK_EX, true);
-    if (fd < 0) return 0;
-  }
-  Recording* r = openRecording(fd, false);
-  if (r == nullptr) {
-    if (fd >= 0) ::close(fd);
-    return 0;
-  }
-  return publish(r);
+  Recording* r = openRecording(pszFile, false);
+  return r != nullptr ? publish(r) : 0;
 }
 
 HMETAFILE ZepCloseMetaFile(HDC hdc) {

@@ -2,15 +2,10 @@
 // pointer, without a handle lookup or a lock, as no other thread can know
 // the recording or its objects.  Each call fails where its handle
 // counterpart fails, the fault plan's included.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "objects/objects.h"
 #include "recorder/recorder.h"
 #include "records/numbers.h"
 #include "system/faults.h"
-#include "system/files.h"
 #include "zepgdi_recording.h"
 
 namespace zepgdi {
@@ -47,17 +42,7 @@ extern "C" {
 
 ZepRecording* ZepRecOpen(LPCSTR pszFile) {
   if (faultFor(Call::CreateMetaFileA)) return nullptr;
-  int fd = -1;
-  if (pszFile != nullptr) {
-    fd = openRegularFile(pszFile, O_WRONLY | O_CREAT, LOCK_EX, true);
-    if (fd < 0) return nullptr;
-  }
-  Recording* r = openRecording(fd, true);
-  if (r == nullptr) {
-    if (fd >= 0) ::close(fd);
-    return nullptr;
-  }
-  return reinterpret_cast<ZepRecording*>(r);
+  return reinterpret_cast<ZepRecording*>(openRecording(pszFile, true));
 }
 
 HMETAFILE ZepRecClose(ZepRecording* r) { return closePrivateRecording(recordingOf(r)); }

@@ -11,6 +11,8 @@
 // exclusively and writes it whole when it closes.
 #include "recorder/recorder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,10 +53,18 @@ void Recording::forget(uint64_t serial, uint32_t slot, const GdiObject& object) 
   slots.release(slot);
 }
 
-Recording* openRecording(int fd, bool privateToCaller) {
+Recording* openRecording(const char* file, bool privateToCaller) {
+  int fd = -1;
+  if (file != nullptr) {
+    fd = openRegularFile(file, O_WRONLY | O_CREAT, LOCK_EX, true);
+    if (fd < 0) return nullptr;
+  }
   auto* r = privateToCaller ? takeUnnamed<Recording>(Kind::Recording)
                             : reserve<Recording>(Kind::Recording);
-  if (r == nullptr) return nullptr;
+  if (r == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
   // A call holding a handle of the object's last life checks the handle it
   // is open under (0 while pooled, and for a private recording always) or
   // the opening's serial under this lock; a private recording changes

@@ -82,10 +82,11 @@ struct Recording : Context, ObjectHolder {
   void forget(uint64_t serial, uint32_t slot, const GdiObject& object) override;
 };
 
-// A new recording on the file fd (-1: in memory), not yet published; a
-// private one is never published and has no table entry (its close gives
-// it back to its pool).  nullptr when the handle table is full.
-Recording* openRecording(int fd, bool privateToCaller);
+// A new recording on the file named, emptied and held exclusively until the
+// recording ends (nullptr: in memory), not yet published; a private one is
+// never published and has no table entry (its close gives it back to its
+// pool).  nullptr when the file cannot be had or the handle table is full.
+Recording* openRecording(const char* file, bool privateToCaller);
 
 // The records of the calls, in line: each is a few stores.  False when
 // memory runs out (the recording then can no longer be finished), or for a
