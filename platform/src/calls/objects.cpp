@@ -27,7 +27,7 @@ extern "C" {
 
 HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
   if (faultFor(Call::CreatePen)) return 0;
-  if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return 0;
+  if (!penStyleKnown(iStyle)) return 0;
   return newGdiObject(Kind::Pen, [iStyle, cWidth, color](GdiObject& o) {
     describePen(o, static_cast<UINT>(iStyle), cWidth, color);
   });
@@ -35,11 +35,7 @@ HPEN ZepCreatePen(int iStyle, int cWidth, COLORREF color) {
 
 HBRUSH ZepCreateBrushIndirect(const LOGBRUSH* plbrush) {
   if (faultFor(Call::CreateBrushIndirect)) return 0;
-  if (plbrush == nullptr) return 0;
-  if (plbrush->lbStyle != BS_SOLID && plbrush->lbStyle != BS_NULL &&
-      plbrush->lbStyle != BS_HATCHED) {
-    return 0;
-  }
+  if (plbrush == nullptr || !brushStyleKnown(plbrush->lbStyle)) return 0;
   return newGdiObject(Kind::Brush, [plbrush](GdiObject& o) { describeBrush(o, *plbrush); });
 }
 

@@ -74,7 +74,7 @@ UINT ZepRecSetTextAlign(ZepRecording* r, UINT align) {
 
 ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color) {
   if (faultFor(Call::CreatePen)) return nullptr;
-  if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return nullptr;
+  if (!penStyleKnown(iStyle)) return nullptr;
   return newObject(r, Kind::Pen, [=](Description& d) {
     describePen(d, static_cast<UINT>(iStyle), cWidth, color);
   });
@@ -82,11 +82,7 @@ ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF 
 
 ZepRecObject* ZepRecCreateBrush(ZepRecording* r, const LOGBRUSH* plbrush) {
   if (faultFor(Call::CreateBrushIndirect)) return nullptr;
-  if (plbrush == nullptr) return nullptr;
-  if (plbrush->lbStyle != BS_SOLID && plbrush->lbStyle != BS_NULL &&
-      plbrush->lbStyle != BS_HATCHED) {
-    return nullptr;
-  }
+  if (plbrush == nullptr || !brushStyleKnown(plbrush->lbStyle)) return nullptr;
   return newObject(r, Kind::Brush, [plbrush](Description& d) { describeBrush(d, *plbrush); });
 }
 

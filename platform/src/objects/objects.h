@@ -148,6 +148,14 @@ struct GdiObject : Shared, Description {
   bool addMoreHolding(const Holding& h);
 };
 
+// The pen and brush styles the layer makes; CreatePen and
+// CreateBrushIndirect refuse others, for handles and private recordings
+// alike.
+inline bool penStyleKnown(int style) { return style >= PS_SOLID && style <= PS_INSIDEFRAME; }
+inline bool brushStyleKnown(UINT style) {
+  return style == BS_SOLID || style == BS_NULL || style == BS_HATCHED;
+}
+
 // Sets the description of a new pen, brush or font and its create record.
 inline uint8_t* startCreated(Description& d, uint16_t function, size_t paramBytes) {
   d.createdWords = static_cast<uint8_t>(3 + paramBytes / 2);
