@@ -7,6 +7,7 @@
 #include "devices/device.h"
 #include "recorder/recorder.h"
 #include "records/numbers.h"
+#include "records/reading.h"
 #include "system/faults.h"
 
 namespace zepgdi {
@@ -196,9 +197,9 @@ BOOL ZepRestoreDC(HDC hdc, int nSavedDC) {
   ReleaseList released;
   ContextLock c(hdc);
   if (!c) return FALSE;
-  const long depth = static_cast<long>(c->saved.size());
-  const long level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
-  const bool valid = nSavedDC != 0 && level >= 1 && level <= depth;
+  const size_t depth = c->saved.size();
+  const size_t level = restoredLevel(nSavedDC, depth);
+  const bool valid = level != 0;
   if (c->recording()) {
     // Recorded as asked, and TRUE, whatever the level, as the real GDI
     // does; the recording's own state follows a level it has.
@@ -208,7 +209,7 @@ BOOL ZepRestoreDC(HDC hdc, int nSavedDC) {
     return FALSE;
   }
   released.addState(c->state);
-  for (long i = level; i < depth; ++i) released.addState(c->saved[i]);
+  for (size_t i = level; i < depth; ++i) released.addState(c->saved[i]);
   c->state = c->saved[level - 1];  // its uses pass to the current state
   c->saved.resize(level - 1);
   c.release();

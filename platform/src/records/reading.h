@@ -131,9 +131,16 @@ class ObjectTable {
   SlotMap slots_{ZEP_PLAYER_MAX_OBJECTS};
 };
 
+// The saved state RestoreDC(n) goes back to among depth saved ones,
+// numbered from 1: n < 0 that many back, n > 0 the state numbered n; 0 when
+// n names none (0, or past either end), and nothing changes.
+inline size_t restoredLevel(int n, size_t depth) {
+  const long level = n < 0 ? static_cast<long>(depth) + n + 1 : n;
+  return level < 1 || level > static_cast<long>(depth) ? 0 : static_cast<size_t>(level);
+}
+
 // A context's saved states: SaveDC stops at ZEP_MAX_SAVED_STATES, and
-// RestoreDC takes a level as the devices do (n < 0: that many back; n > 0:
-// the state numbered n; anything else changes nothing).
+// RestoreDC takes a level as the devices do (restoredLevel).
 template <typename State>
 class SavedStates {
  public:
@@ -144,11 +151,10 @@ class SavedStates {
     return true;
   }
   bool restore(int n, State* s) {
-    const long depth = static_cast<long>(saved_.size());
-    const long level = n < 0 ? depth + n + 1 : n;
-    if (n == 0 || level < 1 || level > depth) return false;
-    *s = std::move(saved_[static_cast<size_t>(level - 1)]);
-    saved_.resize(static_cast<size_t>(level - 1));
+    const size_t level = restoredLevel(n, saved_.size());
+    if (level == 0) return false;
+    *s = std::move(saved_[level - 1]);
+    saved_.resize(level - 1);
     return true;
   }
 
