@@ -83,6 +83,18 @@ int renderPicture(Format format, BARCODEPARAMS params, const std::string& path, 
 }
 
 #else
+// Writes all size bytes into fd, resumed after an interrupted or short write.
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size != 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // An open file's bytes gathered into writes of 64 KB.
 class FdWriter {
  public:
@@ -91,7 +103,7 @@ class FdWriter {
     return static_cast<FdWriter*>(self)->put(static_cast<const char*>(data), size) ? 1 : 0;
   }
   bool flush() {
-    const bool written = writeAll(buffer_.get(), used_);
+    const bool written = writeAll(fd_, buffer_.get(), used_);
     used_ = 0;
     return written;
   }
@@ -100,20 +112,10 @@ class FdWriter {
   bool put(const char* data, size_t size) {
     if (size > kBuffer - used_) {
       if (!flush()) return false;
-      if (size >= kBuffer) return writeAll(data, size);
+      if (size >= kBuffer) return writeAll(fd_, data, size);
     }
     std::memcpy(buffer_.get() + used_, data, size);
     used_ += size;
-    return true;
-  }
-  bool writeAll(const char* data, size_t size) {
-    while (size != 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
     return true;
   }
   int fd_;
@@ -130,9 +132,7 @@ int writeZpl(const BARCODEPARAMS& params, const Options& options, std::string* d
   if (code == kZplFailed) return kDeviceFailed;
   if (code == kZplRefused) return kRefused;
   if (code != CBE_OK) return code;
-  FdWriter writer(fd);
-  return FdWriter::take(&writer, label.data(), label.size()) != 0 && writer.flush() ? CBE_OK
-                                                                                    : kNotWritten;
+  return writeAll(fd, label.data(), label.size()) ? CBE_OK : kNotWritten;
 }
 
 // The library records the picture once as a metafile handle; the platform
@@ -302,17 +302,6 @@ std::string temporaryFolder() {
 // Temporary names tried before giving up: a name taken by anything, planted
 // or not, is passed over.
 constexpr int kNameAttempts = 64;
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size != 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
