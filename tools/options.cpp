@@ -144,6 +144,18 @@ bool dpiValue(const OptionSpec& spec, const std::string& text, int32_t* dpi, std
   return true;
 }
 
+// A value that may be anything but empty, such as a file name; whenEmpty
+// is the error's text after the option's name.
+bool textValue(const OptionSpec& spec, const std::string& text, const char* whenEmpty,
+               std::string* value, std::string* error) {
+  if (text.empty()) {
+    *error = dashed(spec) + ": " + whenEmpty;
+    return false;
+  }
+  *value = text;
+  return true;
+}
+
 // Two parts joined by an x, such as 3x7 or 100mmx150mm.
 bool splitPair(const std::string& text, std::string* first, std::string* second) {
   const size_t x = lower(text).find('x');
@@ -261,12 +273,7 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
     case OptionId::TextColour:
       return colourValue(spec, v, false, &o.textColour, e);
     case OptionId::InputEncoding:
-      if (v.empty()) {
-        *e = "--input-encoding: the encoding name is empty";
-        return false;
-      }
-      o.inputEncoding = v;
-      return true;
+      return textValue(spec, v, "the encoding name is empty", &o.inputEncoding, e);
     case OptionId::Dpi:
       if (!dpiValue(spec, v, &o.dpiX, e)) return false;
       o.dpiY = o.dpiX;
@@ -280,12 +287,7 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
       o.noSnap = true;
       return true;
     case OptionId::Output:
-      if (v.empty()) {
-        *e = "--output: the file name is empty";
-        return false;
-      }
-      o.output = v;
-      return true;
+      return textValue(spec, v, "the file name is empty", &o.output, e);
     case OptionId::Format:
       if (!parseFormatName(v, &o.format)) {
         *e = "--format: '" + v + "' is not one of wmf, emf, svg, pdf, eps, png, zpl";
@@ -334,12 +336,7 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
       o.quiet = true;
       return true;
     case OptionId::Batch:
-      if (v.empty()) {
-        *e = "--batch: the file name is empty";
-        return false;
-      }
-      o.batch = v;
-      return true;
+      return textValue(spec, v, "the file name is empty", &o.batch, e);
     case OptionId::BatchFormat:
       if (lower(v) == "tab") {
         o.batchFormat = BatchFormat::Tab;
@@ -438,12 +435,8 @@ bool applyOption(const OptionSpec& spec, const std::string& v, Options& o, std::
       *e = "--skip: '" + v + "' is not a number of cells, 0 or more";
       return false;
     case OptionId::Stock:
-      if (v.empty()) {
-        *e = "--stock: the product name is empty ('--stock help' lists them)";
-        return false;
-      }
-      o.stock = v;
-      return true;
+      return textValue(spec, v, "the product name is empty ('--stock help' lists them)", &o.stock,
+                       e);
     case OptionId::KeepGoing:
       o.keepGoing = true;
       return true;

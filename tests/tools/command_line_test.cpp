@@ -73,6 +73,16 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
       {{"--batch", "list.txt", "-o", "{x}.wmf"}, 2, "unknown placeholder", "bad placeholder"},
       {{"--batch", "missing.txt"}, 2, "cannot read the batch file 'missing.txt'", "no such file"},
       {{"--jobs", "0", "A1B"}, 2, "not a number from 1 to 1024", "no workers"},
+      {{"--output=", "A1B"}, 2, "--output: the file name is empty", "no file to write"},
+      {{"--batch="}, 2, "--batch: the file name is empty", "no batch file to read"},
+      {{"--input-encoding=", "A1B"},
+       2,
+       "--input-encoding: the encoding name is empty",
+       "no encoding to read with"},
+      {{"--stock=", "A1B"},
+       2,
+       "--stock: the product name is empty ('--stock help' lists them)",
+       "no stock to look up"},
   });
 }
 
