@@ -299,6 +299,13 @@ std::string temporaryFolder() {
   return folder;
 }
 
+#ifdef O_TMPFILE
+// A file without a name in folder ("": the current one), or -1.
+int openUnnamed(const std::string& folder) {
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+#endif
+
 // Temporary names tried before giving up: a name taken by anything, planted
 // or not, is passed over.
 constexpr int kNameAttempts = 64;
@@ -312,7 +319,7 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   // made the jobs of a batch queue on their folder in the kernel.
   if (path != "-") {
     folder_ = folderOf(path);
-    fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd_ = openUnnamed(folder_);
     if (fd_ >= 0) {
       unnamedBeside_ = true;
       return;
@@ -327,8 +334,12 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   stream_ = target == Target::Stream;
   folder_ = stream_ ? temporaryFolder() : folderOf(path);
 #ifdef O_TMPFILE
-  fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd_ >= 0) return;
+  // The target's own folder was tried above; a stream's file is made in
+  // the temporary folder.
+  if (stream_) {
+    fd_ = openUnnamed(folder_);
+    if (fd_ >= 0) return;
+  }
 #endif
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     name_ = temporaryName(folder_);
