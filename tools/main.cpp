@@ -49,7 +49,8 @@ int runOne(const Options& o, const TextConverter& converter) {
   // included.
   std::string path = o.output;
   if (path.empty()) path = safeName(picture.message) + "." + formatExtension(o.format);
-  printWarnings(o, runWarnings(o));
+  // Not even looked for under --quiet: seeking the face reads fontconfig's configuration.
+  if (!o.quiet) printWarnings(o, runWarnings(o));
   const BARCODEPARAMS record = makeRecord(o, picture, o.format);
   if (o.strict) {
     const std::vector<std::string> findings = guidanceFindings(record, true);

@@ -272,6 +272,13 @@ bool looksComplete(Format format, const std::string& path) {
 }
 #endif
 
+// The warnings about a picture written; none under --quiet, which drops
+// them: a caption's is found by recording the symbol again and measuring
+// its text, for every picture of a batch.
+std::vector<std::string> warningsOf(const BARCODEPARAMS& record, const Options& options) {
+  return options.quiet ? std::vector<std::string>() : pictureWarnings(record);
+}
+
 std::string messageOf(const BARCODEPARAMS& record) {
   return quoted(std::string(record.achMsg, std::min<size_t>(record.lMsgLen, sizeof record.achMsg)));
 }
@@ -529,7 +536,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     return result;
   }
   result.ok = true;
-  result.warnings = pictureWarnings(record);
+  result.warnings = warningsOf(record, options);
   return result;
 }
 
@@ -584,7 +591,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     const bool copied = copyToStdout(temporary, &result.error);
     removeFile(temporary);
     result.ok = copied;
-    if (copied) result.warnings = pictureWarnings(record);
+    if (copied) result.warnings = warningsOf(record, options);
     return result;
   }
   const std::string failure = replaceFile(temporary, path);
@@ -594,7 +601,7 @@ WriteResult writePicture(const BARCODEPARAMS& record, Format format, const std::
     return result;
   }
   result.ok = true;
-  result.warnings = pictureWarnings(record);
+  result.warnings = warningsOf(record, options);
   return result;
 }
 #endif

@@ -16,7 +16,8 @@ namespace codabar {
 struct WriteResult {
   bool ok = false;
   std::string error;                  // the explanation, without the program name
-  std::vector<std::string> warnings;  // about a picture written, without the program name
+  std::vector<std::string> warnings;  // about a picture written, without the program name;
+                                      // none under --quiet
 };
 
 // Draws the record as format into path ("-": standard output).
