@@ -4,6 +4,7 @@
 // counterpart fails, the fault plan's included.
 #include "objects/objects.h"
 #include "recorder/recorder.h"
+#include "recorder/rows.h"
 #include "records/numbers.h"
 #include "system/faults.h"
 #include "zepgdi_recording.h"

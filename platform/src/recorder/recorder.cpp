@@ -15,7 +15,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "records/numbers.h"
@@ -113,116 +112,6 @@ bool recordText(Recording& r, int x, int y, const char* text, uint32_t count) {
   if (count != 0) std::memcpy(p + 8, text, count);
   if (count % 2 != 0) p[8 + count] = 0;
   return r.writer.made();
-}
-
-namespace {
-
-constexpr size_t kRectangleBytes = 14;
-constexpr size_t kCharacterBytes = 16;
-// The records of a row made room for at once.
-constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / kCharacterBytes;
-
-// The record every record of a row starts as: its size and function and
-// the words the row's records share.  Held as its first and last eight
-// bytes (a record of 9 to 16 bytes), so that it stays in registers while
-// the row is written.
-template <size_t kBytes>
-class RowModel {
-  static_assert(kBytes > 8 && kBytes <= 16 && kBytes % 2 == 0, "a short record");
-
- public:
-  static constexpr uint32_t kParamWords = kBytes / 2 - 3;
-  // The parameter words that every record of the row has.
-  RowModel(uint16_t function, uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3,
-           uint32_t word4 = 0) {
-    uint8_t r[16];
-    RecordWriter::startRecord(r, function, kParamWords);
-    put16(r + 6, word0);
-    put16(r + 8, word1);
-    put16(r + 10, word2);
-    put16(r + 12, word3);
-    put16(r + 14, word4);  // past a record of 14 bytes: not copied
-    std::memcpy(&head_, r, 8);
-    std::memcpy(&tail_, r + kBytes - 8, 8);
-  }
-  void copyTo(uint8_t* p) const {
-    std::memcpy(p, &head_, 8);
-    std::memcpy(p + kBytes - 8, &tail_, 8);
-  }
-
- private:
-  uint64_t head_ = 0, tail_ = 0;
-};
-
-// Writes a copy of the model with put(i, record) for each record i of a row
-// whose fault check passes, room made for kRowRecords at a time; the number
-// recorded.
-template <size_t kBytes, typename Put>
-uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes> model, uint32_t count, Put put) {
-  constexpr uint32_t kWords = RowModel<kBytes>::kParamWords;
-  uint32_t recorded = 0;
-  for (uint32_t first = 0; first < count; first += kRowRecords) {
-    const uint32_t last = std::min(count, first + kRowRecords);
-    uint8_t* const start = r.writer.beginRow(kWords, last - first);
-    if (start == nullptr) break;
-    uint8_t* p = start;
-    // Four records a turn: the loop's own steps cost a third of a record.
-#pragma GCC unroll 4
-    for (size_t i = first; i != last; ++i) {
-      if (faultFor(call)) continue;
-      model.copyTo(p);
-      put(i, p);
-      p += kBytes;
-    }
-    recorded += static_cast<uint32_t>(static_cast<size_t>(p - start) / kBytes);
-    r.writer.endRow(p, kWords);
-  }
-  return recorded;
-}
-
-// Rectangle's words after the record's head: bottom, right, top, left.
-template <bool kAlongY>
-uint32_t rectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
-  const uint32_t across0 = low16(band.across0), across1 = low16(band.across1);
-  if (kAlongY) {
-    const RowModel<kRectangleBytes> model(kMetaRectangle, 0, across1, 0, across0);
-    return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
-      put16(p + 6, low16(edges[2 * i + 1]));  // bottom
-      put16(p + 10, low16(edges[2 * i]));     // top
-    });
-  }
-  const RowModel<kRectangleBytes> model(kMetaRectangle, across1, 0, across0, 0);
-  return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
-    put16(p + 8, low16(edges[2 * i + 1]));  // right
-    put16(p + 12, low16(edges[2 * i]));     // left
-  });
-}
-
-// META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
-// and its pad byte.
-template <bool kAlongY>
-uint32_t characterRow(Recording& r, int across, const int* along, const char* text,
-                      uint32_t count) {
-  const uint32_t at = low16(across);
-  const RowModel<kCharacterBytes> model(kMetaExtTextOut, kAlongY ? 0 : at, kAlongY ? at : 0, 1, 0,
-                                        0);
-  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
-    put16(p + (kAlongY ? 6 : 8), low16(along[i]));
-    put16(p + 14, static_cast<unsigned char>(text[i]));
-  });
-}
-
-}  // namespace
-
-uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
-  return band.alongY ? rectangleRow<true>(r, band, edges, count)
-                     : rectangleRow<false>(r, band, edges, count);
-}
-
-uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
-                            const char* text, uint32_t count) {
-  return alongY ? characterRow<true>(r, across, along, text, count)
-                : characterRow<false>(r, across, along, text, count);
 }
 
 namespace {

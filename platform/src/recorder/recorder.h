@@ -144,20 +144,6 @@ inline bool recordCharacter(Recording& r, int x, int y, char c) {
 // Any text of 0 to kMaxTextBytes bytes.
 bool recordText(Recording& r, int x, int y, const char* text, uint32_t count);
 
-// Rows of records that share their place across: the rectangles of one
-// band, rectangle i from edges[2i] to edges[2i + 1] along x (alongY false)
-// or y and from across0 to across1 the other way; the characters of one
-// line, character i at along[i] on x or y and at across the other way.
-// Each record is the one its single call writes, and fails as it does (the
-// fault plan asked once a record); the number recorded.
-struct Band {
-  bool alongY;
-  int across0, across1;
-};
-uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, uint32_t count);
-uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
-                            const char* text, uint32_t count);
-
 // Closes the recording into a metafile, published; 0 when a record was lost
 // or the disk file could not be written (then emptied).  The recording ends,
 // its selections handed to released; retire() it once no lock is held.

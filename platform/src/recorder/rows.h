@@ -1,0 +1,122 @@
+// Rows of records that share their place across, each record the one its
+// single call writes and failing as it does (the fault plan asked once a
+// record): the rectangles of one band, rectangle i from edges[2i] to
+// edges[2i + 1] along x (alongY false) or y and from across0 to across1 the
+// other way; the characters of one line, character i at along[i] on x or y
+// and at across the other way.  In line, so that the call of a row is the
+// row: a bar code's bars are one row, its interpretation line another.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "recorder/recorder.h"
+#include "records/numbers.h"
+#include "system/faults.h"
+
+namespace zepgdi {
+
+constexpr size_t kRectangleBytes = 14;
+constexpr size_t kCharacterBytes = 16;
+// What a row's model holds: the longest of its records.
+constexpr size_t kModelBytes = 16;
+// The records of a row made room for at once.
+constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / kCharacterBytes;
+
+// The record every record of a row starts as: its size and function and
+// the words the row's records share, 16 bytes.  Each record is a copy of
+// it with its own words put in; a record of 14 bytes takes the copy whole
+// too, its last 2 bytes landing where the next record's copy goes, or in
+// the room the writer keeps after the records.
+template <size_t kBytes>
+class RowModel {
+  static_assert(kBytes > 8 && kBytes <= kModelBytes && kBytes % 2 == 0, "a short record");
+
+ public:
+  static constexpr uint32_t kParamWords = kBytes / 2 - 3;
+  // The parameter words that every record of the row has.
+  RowModel(uint16_t function, uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3,
+           uint32_t word4 = 0) {
+    RecordWriter::startRecord(bytes_, function, kParamWords);
+    put16(bytes_ + 6, word0);
+    put16(bytes_ + 8, word1);
+    put16(bytes_ + 10, word2);
+    put16(bytes_ + 12, word3);
+    put16(bytes_ + 14, word4);
+  }
+  void copyTo(uint8_t* p) const { std::memcpy(p, bytes_, kModelBytes); }
+
+ private:
+  uint8_t bytes_[kModelBytes];
+};
+
+// Writes a copy of the model with put(i, record) for each record i of a row
+// whose fault check passes, room made for kRowRecords at a time; the number
+// recorded.
+template <size_t kBytes, typename Put>
+uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes>& model, uint32_t count,
+                   Put put) {
+  constexpr uint32_t kWords = RowModel<kBytes>::kParamWords;
+  size_t i = 0;
+  size_t failed = 0;  // by the fault plan
+  while (i < count) {
+    const size_t last = i + std::min<size_t>(count - i, kRowRecords);
+    uint8_t* p = r.writer.beginRow(kWords, last - i);
+    if (p == nullptr) break;
+      // Four records a turn: the loop's own steps cost a third of a record.
+#pragma GCC unroll 4
+    for (; i != last; ++i) {
+      if (faultFor(call)) {
+        ++failed;
+        continue;
+      }
+      model.copyTo(p);
+      put(i, p);
+      p += kBytes;
+    }
+    r.writer.endRow(p, kWords);
+  }
+  return static_cast<uint32_t>(i - failed);
+}
+
+// Rectangle's words after the record's head: bottom, right, top, left.
+struct Band {
+  bool alongY;
+  int across0, across1;
+};
+inline uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
+  const uint32_t across0 = low16(band.across0), across1 = low16(band.across1);
+  if (band.alongY) {
+    const RowModel<kRectangleBytes> model(kMetaRectangle, 0, across1, 0, across0);
+    return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
+      put16(p + 6, low16(edges[2 * i + 1]));  // bottom
+      put16(p + 10, low16(edges[2 * i]));     // top
+    });
+  }
+  const RowModel<kRectangleBytes> model(kMetaRectangle, across1, 0, across0, 0);
+  return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
+    put16(p + 8, low16(edges[2 * i + 1]));  // right
+    put16(p + 12, low16(edges[2 * i]));     // left
+  });
+}
+
+// META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
+// and its pad byte.
+template <bool kAlongY>
+uint32_t recordCharacterRowAlong(Recording& r, int across, const int* along, const char* text,
+                                 uint32_t count) {
+  const uint32_t at = low16(across);
+  const RowModel<kCharacterBytes> model(kMetaExtTextOut, kAlongY ? 0 : at, kAlongY ? at : 0, 1, 0);
+  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
+    put16(p + (kAlongY ? 6 : 8), low16(along[i]));
+    put16(p + 14, static_cast<unsigned char>(text[i]));
+  });
+}
+inline uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
+                                   const char* text, uint32_t count) {
+  return alongY ? recordCharacterRowAlong<true>(r, across, along, text, count)
+                : recordCharacterRowAlong<false>(r, across, along, text, count);
+}
+
+}  // namespace zepgdi
