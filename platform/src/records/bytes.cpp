@@ -53,7 +53,7 @@ bool RecordWriter::makeRoomFor(size_t n) {
     if (buf_.grow(n) != nullptr) {
       buf_.setSize(used);
       at_ = buf_.data() + used;
-      limit_ = buf_.data() + buf_.capacity();
+      setLimit(buf_.data() + buf_.capacity());
       return true;
     }
     failed_ = true;
@@ -61,7 +61,7 @@ bool RecordWriter::makeRoomFor(size_t n) {
   // Every short record fills the spill area from its start, and leaves
   // less room than a short record, so that it comes back here.
   at_ = spill_;
-  limit_ = spill_ + kShortBytes;
+  setLimit(spill_ + kShortBytes);
   return false;
 }
 

@@ -112,9 +112,12 @@ class RecordWriter {
     // The storage the buffer kept, when it has room for the header and the
     // room kept after the records.
     at_ = buf_.data();
-    limit_ = at_ + buf_.capacity();
     constexpr size_t kFirstRoom = kHeaderBytes + kShortBytes;
-    if (static_cast<size_t>(limit_ - at_) < kFirstRoom && !makeRoomFor(kFirstRoom)) return;
+    if (buf_.capacity() >= kFirstRoom) {
+      setLimit(at_ + buf_.capacity());
+    } else if (!makeRoomFor(kFirstRoom)) {
+      return;
+    }
     std::memset(at_, 0, kHeaderBytes);
     at_ += kHeaderBytes;
   }
@@ -127,7 +130,7 @@ class RecordWriter {
   }
   // Makes the room for the next short record; false once memory has run
   // out.
-  bool made() { return static_cast<size_t>(limit_ - at_) >= kShortBytes || makeRoom(); }
+  bool made() { return at_ <= lastShort_ || makeRoom(); }
   // The same for a record of any size; nullptr when memory runs out.
   uint8_t* begin(uint16_t function, uint32_t paramWords) {
     if (bytesOf(paramWords) > kShortBytes && !makeRoomFor(bytesOf(paramWords))) return nullptr;
@@ -188,6 +191,12 @@ class RecordWriter {
     if (longest_ != 0) return longest_;
     return shortSizes_ == 0 ? 0 : 63 - static_cast<uint32_t>(__builtin_clzll(shortSizes_));
   }
+  // The end of the storage at_ points into, at least a short record's
+  // room after at_.
+  void setLimit(uint8_t* limit) {
+    limit_ = limit;
+    lastShort_ = limit - kShortBytes;
+  }
   // Room for a short record after the records; false, and the spill area
   // taking the records, when memory runs out.
   bool makeRoom() { return makeRoomFor(kShortBytes); }
@@ -196,6 +205,9 @@ class RecordWriter {
   ByteBuffer buf_;            // its size is kept by at_ until finish()
   uint8_t* at_ = nullptr;     // where the next record goes
   uint8_t* limit_ = nullptr;  // the end of the storage at_ points into
+  // The last place with a short record's room before limit_: the records
+  // end there or before it after made().
+  uint8_t* lastShort_ = nullptr;
   bool failed_ = false;
   uint64_t shortSizes_ = 0;  // bit k: a record of k words was written
   uint32_t longest_ = 0;     // the largest record of 64 words or more
