@@ -103,20 +103,21 @@ inline uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, ui
 
 // META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
 // and its pad byte.
-template <bool kAlongY>
-uint32_t recordCharacterRowAlong(Recording& r, int across, const int* along, const char* text,
-                                 uint32_t count) {
-  const uint32_t at = low16(across);
-  const RowModel<kCharacterBytes> model(kMetaExtTextOut, kAlongY ? 0 : at, kAlongY ? at : 0, 1, 0);
-  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
-    put16(p + (kAlongY ? 6 : 8), low16(along[i]));
-    put16(p + 14, static_cast<unsigned char>(text[i]));
-  });
-}
 inline uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
                                    const char* text, uint32_t count) {
-  return alongY ? recordCharacterRowAlong<true>(r, across, along, text, count)
-                : recordCharacterRowAlong<false>(r, across, along, text, count);
+  const uint32_t at = low16(across);
+  if (alongY) {
+    const RowModel<kCharacterBytes> model(kMetaExtTextOut, 0, at, 1, 0);
+    return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
+      put16(p + 6, low16(along[i]));  // y
+      put16(p + 14, static_cast<unsigned char>(text[i]));
+    });
+  }
+  const RowModel<kCharacterBytes> model(kMetaExtTextOut, at, 0, 1, 0);
+  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
+    put16(p + 8, low16(along[i]));  // x
+    put16(p + 14, static_cast<unsigned char>(text[i]));
+  });
 }
 
 }  // namespace zepgdi
