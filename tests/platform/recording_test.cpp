@@ -286,10 +286,12 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
 }
 
 // A private recording reaches no handle, but counts as a live recording
-// while open, as its metafile does once closed.
+// while open, and its metafile, whose entry it takes when it opens, as a
+// live metafile from then on.
 TEST_F(PrivateRecording, CountsAsLiveWhileOpen) {
   ZepRecording* r[3] = {ZepRecOpen(nullptr), ZepRecOpen(nullptr), ZepRecOpen(nullptr)};
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 3u);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 3u);
   HMETAFILE mf[3] = {};
   for (int i = 0; i < 3; ++i) mf[i] = ZepRecClose(r[i]);
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u);

@@ -44,16 +44,8 @@ class Table {
     g_entries[0].handle.store(0xFFFFFFFFu, std::memory_order_relaxed);  // matches no handle
   }
 
-  // The calling thread's shard first (or that of the unnamed object beside),
-  // then the others.
-  Object* reserve(Kind kind, MakeObject make, const Object* beside) {
-    const uint32_t own = beside != nullptr ? beside->unnamedShard : threadShard();
-    for (uint32_t k = 0; k < kShards; ++k) {
-      if (Object* o = reserveIn(shards_[(own + k) % kShards], (own + k) % kShards, kind, make))
-        return o;
-    }
-    return nullptr;
-  }
+  // The calling thread's shard first, then the others.
+  Object* reserve(Kind kind, MakeObject make) { return reserveFrom(threadShard(), kind, make); }
 
   // The object and its entry go back to the shard that owns the entry,
   // which gives the entry's next handle after the object's.  The pools are
@@ -75,7 +67,8 @@ class Table {
     }
   }
 
-  Object* takeUnnamed(Kind kind, MakeObject make) {
+  Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject makeReserved,
+                      Object** reserved) {
     const uint32_t s = threadShard();
     Shard& shard = shards_[s];
     SpinGuard guard(shard.lock);
@@ -83,32 +76,21 @@ class Table {
     if (o == nullptr && (o = make(kind)) == nullptr) return nullptr;
     ++shard.live[static_cast<int>(kind)];
     o->unnamedShard = static_cast<uint8_t>(s);
-    return o;
+    *reserved = reserveUnder(shard, s, reservedKind, makeReserved);
+    if (*reserved != nullptr) return o;
+    // The thread's shard is full: the reserved object from another.
+    guard.release();
+    *reserved = reserveFrom((s + 1) % kShards, reservedKind, makeReserved);
+    if (*reserved != nullptr) return o;
+    giveUnnamed(o);
+    return nullptr;
   }
 
   void giveUnnamed(Object* o) {
     Shard& shard = shards_[o->unnamedShard];
     SpinGuard guard(shard.lock);
-    giveBackUnder(shard, o);
-  }
-
-  // The unnamed object's shard first, under one hold of its lock; the
-  // others, should that one be full, before the unnamed object goes back.
-  Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context) {
-    const uint32_t s = unnamed->unnamedShard;
-    Shard& shard = shards_[s];
-    {
-      SpinGuard guard(shard.lock);
-      if (Object* o = reserveUnder(shard, s, kind, make)) {
-        fill(o, context);
-        giveBackUnder(shard, unnamed);
-        return o;
-      }
-    }
-    Object* o = reserve(kind, make, unnamed);
-    if (o != nullptr) fill(o, context);
-    giveUnnamed(unnamed);
-    return o;
+    --shard.live[static_cast<int>(o->kind)];
+    shard.pool(o);
   }
 
   UINT count(int kind) {
@@ -138,9 +120,15 @@ class Table {
     entry.object.store(o, std::memory_order_release);
   }
 
-  static Object* reserveIn(Shard& shard, uint32_t s, Kind kind, MakeObject make) {
-    SpinGuard guard(shard.lock);
-    return reserveUnder(shard, s, kind, make);
+  // Shard first, then the others in turn.
+  Object* reserveFrom(uint32_t first, Kind kind, MakeObject make) {
+    for (uint32_t k = 0; k < kShards; ++k) {
+      const uint32_t s = (first + k) % kShards;
+      Shard& shard = shards_[s];
+      SpinGuard guard(shard.lock);
+      if (Object* o = reserveUnder(shard, s, kind, make)) return o;
+    }
+    return nullptr;
   }
 
   // Under the shard's lock.
@@ -166,12 +154,6 @@ class Table {
     return o;
   }
 
-  // Under the shard's lock.
-  static void giveBackUnder(Shard& shard, Object* o) {
-    --shard.live[static_cast<int>(o->kind)];
-    shard.pool(o);
-  }
-
   Shard shards_[kShards];
 };
 
@@ -186,15 +168,13 @@ namespace {
 Table& g_table = *new Table;
 }  // namespace
 
-Object* reserve(Kind kind, MakeObject make, const Object* beside) {
-  return g_table.reserve(kind, make, beside);
-}
+Object* reserve(Kind kind, MakeObject make) { return g_table.reserve(kind, make); }
 void retire(Object* object) { g_table.retire(object); }
-Object* takeUnnamed(Kind kind, MakeObject make) { return g_table.takeUnnamed(kind, make); }
-void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }
-Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context) {
-  return g_table.reserveGivingBack(kind, make, unnamed, fill, context);
+Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject makeReserved,
+                    Object** reserved) {
+  return g_table.takeUnnamed(kind, make, reservedKind, makeReserved, reserved);
 }
+void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }
 
 uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = handleOf(index, 1);

@@ -142,14 +142,17 @@ class Held {
 // A new object of that kind with its handle, not yet reachable: fill it,
 // then publish() it.  A pooled object is reused as it was left; make
 // creates one when the pool has none.  nullptr when the table is full or
-// memory runs out.  Taken from the calling thread's shard, or beside an
-// unnamed object (see takeUnnamed) from the shard that one came from.
+// memory runs out.  Taken from the calling thread's shard, or, when that
+// one is full, from the next shard that is not.
 using MakeObject = Object* (*)(Kind);
-Object* reserve(Kind kind, MakeObject make, const Object* beside = nullptr);
+Object* reserve(Kind kind, MakeObject make);
 template <typename T>
-T* reserve(Kind kind, const Object* beside = nullptr) {
-  return static_cast<T*>(reserve(
-      kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }, beside));
+Object* makeObject(Kind k) {
+  return new (std::nothrow) T(k);
+}
+template <typename T>
+T* reserve(Kind kind) {
+  return static_cast<T*>(reserve(kind, makeObject<T>));
 }
 // Makes the object reachable by its handle; the handle.
 inline uint32_t publish(Object* object) {
@@ -158,28 +161,27 @@ inline uint32_t publish(Object* object) {
   return h;
 }
 // Makes the handle unreachable and returns the object to its pool, under
-// its entry's next handle.
+// its entry's next handle.  Also for a reserved object never published.
 void retire(Object* object);
 
 // An object that no handle will ever reach (a recording private to its
 // caller), from the calling thread's pool of its kind, as reserve() gives
-// them but without a table entry; nullptr when memory runs out.  It counts
-// as live until giveUnnamed() returns it.
-Object* takeUnnamed(Kind kind, MakeObject make);
-template <typename T>
-T* takeUnnamed(Kind kind) {
-  return static_cast<T*>(
-      takeUnnamed(kind, [](Kind k) -> Object* { return new (std::nothrow) T(k); }));
+// them but without a table entry, and beside it, in the same hold of the
+// shard's lock, the reserved object it will make (its metafile), as
+// reserve() gives it, in *reserved.  Both count as live from now on, the
+// unnamed one until giveUnnamed() returns it.  nullptr, and nothing taken,
+// when memory runs out or the table is full.
+Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject makeReserved,
+                    Object** reserved);
+template <typename T, typename Reserved>
+T* takeUnnamed(Kind kind, Kind reservedKind, Reserved** reserved) {
+  Object* r = nullptr;
+  auto* o =
+      static_cast<T*>(takeUnnamed(kind, makeObject<T>, reservedKind, makeObject<Reserved>, &r));
+  *reserved = static_cast<Reserved*>(r);
+  return o;
 }
 void giveUnnamed(Object* object);
-// reserve() beside the unnamed object, which then goes back to its pool
-// (giveUnnamed) in the same hold of its shard's lock, once fill(made,
-// context) has moved what the new object takes from it: a private
-// recording's close, making its metafile, with one lock less.  made, and
-// the result, are nullptr when the table is full; the unnamed object goes
-// back either way.
-using Fill = void (*)(Object* made, void* context);
-Object* reserveGivingBack(Kind kind, MakeObject make, Object* unnamed, Fill fill, void* context);
 
 // Entries 1 to kPermanentEntries - 1 hold objects that live as long as the
 // process (the stock objects); they are not counted as live objects.

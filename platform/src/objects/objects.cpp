@@ -224,31 +224,9 @@ uint32_t stockHandle(int index) {
              : 0;
 }
 
-namespace {
-
-// The new metafile takes the bytes; each buffer's storage is kept for reuse.
-void takeBytes(Metafile& m, ByteBuffer& bytes) {
-  revive(m);
-  m.bytes.swap(bytes);
-}
-
-}  // namespace
-
 HMETAFILE newMetafile(ByteBuffer& bytes) {
   auto* m = reserve<Metafile>(Kind::Metafile);
-  if (m == nullptr) return 0;
-  takeBytes(*m, bytes);
-  return publish(m);
-}
-
-HMETAFILE newMetafileGivingBack(ByteBuffer& bytes, Object* unnamed) {
-  Object* m = reserveGivingBack(
-      Kind::Metafile, [](Kind k) -> Object* { return new (std::nothrow) Metafile(k); }, unnamed,
-      [](Object* made, void* context) {
-        takeBytes(*static_cast<Metafile*>(made), *static_cast<ByteBuffer*>(context));
-      },
-      &bytes);
-  return m != nullptr ? publish(m) : 0;
+  return m != nullptr ? publishMetafile(*m, bytes) : 0;
 }
 
 Metafile* takeMetafile(HMETAFILE h) {

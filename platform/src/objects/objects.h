@@ -216,9 +216,13 @@ struct Metafile : Shared {
 // A new metafile holding the bytes (taken over), published; its handle, or
 // 0 when the table is full.
 HMETAFILE newMetafile(ByteBuffer& bytes);
-// newMetafile of the unnamed object's bytes, the unnamed object given back
-// to its pool (giveUnnamed) under the same lock; it goes back either way.
-HMETAFILE newMetafileGivingBack(ByteBuffer& bytes, Object* unnamed);
+// A reserved metafile published holding the bytes (taken over, the
+// storage of each buffer kept for reuse); its handle.
+inline HMETAFILE publishMetafile(Metafile& m, ByteBuffer& bytes) {
+  revive(m);
+  m.bytes.swap(bytes);
+  return publish(&m);
+}
 // The metafile behind h with a use taken, or nullptr; release() it after.
 Metafile* takeMetafile(HMETAFILE h);
 // DeleteMetaFile: false when h names no undeleted metafile.

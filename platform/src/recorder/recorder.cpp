@@ -58,8 +58,10 @@ Recording* openRecording(const char* file, bool privateToCaller) {
     fd = openRegularFile(file, O_WRONLY | O_CREAT, LOCK_EX, true);
     if (fd < 0) return nullptr;
   }
-  auto* r = privateToCaller ? takeUnnamed<Recording>(Kind::Recording)
-                            : reserve<Recording>(Kind::Recording);
+  Metafile* metafile = nullptr;
+  auto* r = privateToCaller
+                ? takeUnnamed<Recording, Metafile>(Kind::Recording, Kind::Metafile, &metafile)
+                : reserve<Recording>(Kind::Recording);
   if (r == nullptr) {
     if (fd >= 0) ::close(fd);
     return nullptr;
@@ -74,6 +76,7 @@ Recording* openRecording(const char* file, bool privateToCaller) {
   r->slots.clear();
   std::memset(r->stockSlots, 0, sizeof r->stockSlots);
   r->fd = fd;
+  r->metafile = metafile;
   if (privateToCaller) {
     // Its state is its selections, what initialState selects; nothing reads
     // the rest.
@@ -158,11 +161,11 @@ void discardRecording(Recording& r, ReleaseList& released) {
 HMETAFILE closePrivateRecording(Recording& r) {
   const bool ok = finishRecords(r);
   endOpening(r);
-  if (!ok) {
-    giveUnnamed(&r);
-    return 0;
-  }
-  return newMetafileGivingBack(r.writer.bytes(), &r);
+  Metafile& m = *r.metafile;
+  const HMETAFILE result = ok ? publishMetafile(m, r.writer.bytes()) : 0;
+  giveUnnamed(&r);
+  if (!ok) retire(&m);
+  return result;
 }
 
 PrivateObject* PrivateObjects::makeMore() {

@@ -71,6 +71,9 @@ struct Recording : Context, ObjectHolder {
   uint64_t openings = 0;
   std::atomic<uint64_t> openSerial{0};
   int fd = -1;  // the disk recording's file
+  // A private recording's metafile, reserved when it opens, published when
+  // it closes.
+  Metafile* metafile = nullptr;
   // A private recording's pens, brushes and fonts, and its selections,
   // each at its kind's value (pen 1, brush 2, font 3; 0 unused).
   PrivateObjects made;
@@ -84,8 +87,9 @@ struct Recording : Context, ObjectHolder {
 
 // A new recording on the file named, emptied and held exclusively until the
 // recording ends (nullptr: in memory), not yet published; a private one is
-// never published and has no table entry (its close gives it back to its
-// pool).  nullptr when the file cannot be had or the handle table is full.
+// never published and has no table entry, but has its metafile's (its close
+// publishes the metafile and gives the recording back to its pool).
+// nullptr when the file cannot be had or the handle table is full.
 Recording* openRecording(const char* file, bool privateToCaller);
 
 // The records of the calls, in line: each is a few stores.  False when
@@ -153,9 +157,9 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released);
 // to released; retire() it once no lock is held.
 void discardRecording(Recording& r, ReleaseList& released);
 
-// closeRecording for a private recording, whose selections hold nothing;
-// it goes back to its pool (giveUnnamed), its metafile's entry taken in the
-// same hold of its shard's lock.
+// closeRecording for a private recording, whose selections hold nothing,
+// into the metafile reserved when it opened; the recording goes back to its
+// pool (giveUnnamed), and the metafile, when it cannot be published, too.
 HMETAFILE closePrivateRecording(Recording& r);
 
 // A new object of the recording, not yet described.
