@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform_test.h"
+#include "zepgdi_recording.h"
 
 namespace zepgditest {
 namespace {
@@ -541,6 +542,46 @@ TEST_F(Handles, CountsAndStaleHandlesAcrossThreads) {
     }).join();
   }
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
+}
+
+// Threads take the table's 64 shards in turn, so that with more threads
+// than shards several share one, and a private recording one of them gives
+// back is taken again by another.  Each recording, drawn and read at once
+// on every thread, holds exactly its own thread's records, the bytes the
+// handle calls record, and none is left live.
+TEST_F(Handles, PrivateRecordingsOfThreadsSharingAShard) {
+  constexpr int kThreads = 160;
+  constexpr int kRounds = 100;
+  std::atomic<int> wrong{0};
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong, &waiting] {
+      // All at once, so that threads of one shard overlap.
+      --waiting;
+      while (waiting.load() > 0) std::this_thread::yield();
+      for (int round = 0; round < kRounds; ++round) {
+        HDC dc = CreateMetaFileA(nullptr);
+        SetWindowExtEx(dc, t, round, nullptr);
+        Rectangle(dc, t, round, t + 1, round + 1);
+        const Bytes expected = closeAndRead(dc);
+        ZepRecording* r = ZepRecOpen(nullptr);
+        if (r == nullptr) {
+          ++wrong;
+          continue;
+        }
+        ZepRecSetWindowExt(r, t, round);
+        ZepRecRectangle(r, t, round, t + 1, round + 1);
+        const HMETAFILE mf = ZepRecClose(r);
+        if (metafileBytes(mf) != expected) ++wrong;
+        DeleteMetaFile(mf);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 0u);
 }
 
 }  // namespace

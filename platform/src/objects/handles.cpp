@@ -23,6 +23,30 @@ struct alignas(kCacheLine) Shard {
   uint32_t nextIndex = 0;           // within the shard's range
   Object* pooled[kKindCount] = {};  // each kind's, linked by nextPooled
   int64_t live[kKindCount] = {};
+  Object* unnamed = nullptr;  // linked by nextUnnamed, each kept for good
+
+  // An unnamed object of that kind given back, taken; nullptr for none.
+  Object* takeUnnamed(Kind kind) {
+    for (Object* o = unnamed; o != nullptr; o = o->nextUnnamed) {
+      if (o->kind == kind && !o->unnamedTaken.load(std::memory_order_acquire)) {
+        o->unnamedTaken.store(true, std::memory_order_relaxed);
+        return o;
+      }
+    }
+    return nullptr;
+  }
+  void keepUnnamed(Object* o) {
+    o->unnamedTaken.store(true, std::memory_order_relaxed);
+    o->nextUnnamed = unnamed;
+    unnamed = o;
+  }
+  int64_t unnamedTaken(int kind) const {
+    int64_t n = 0;
+    for (const Object* o = unnamed; o != nullptr; o = o->nextUnnamed) {
+      if (static_cast<int>(o->kind) == kind && o->unnamedTaken.load(std::memory_order_relaxed)) ++n;
+    }
+    return n;
+  }
 
   Object* takePooled(Kind kind) {
     Object*& first = pooled[static_cast<int>(kind)];
@@ -72,10 +96,11 @@ class Table {
     const uint32_t s = threadShard();
     Shard& shard = shards_[s];
     SpinGuard guard(shard.lock);
-    Object* o = shard.takePooled(kind);
-    if (o == nullptr && (o = make(kind)) == nullptr) return nullptr;
-    ++shard.live[static_cast<int>(kind)];
-    o->unnamedShard = static_cast<uint8_t>(s);
+    Object* o = shard.takeUnnamed(kind);
+    if (o == nullptr) {
+      if ((o = make(kind)) == nullptr) return nullptr;
+      shard.keepUnnamed(o);
+    }
     *reserved = reserveUnder(shard, s, reservedKind, makeReserved);
     if (*reserved != nullptr) return o;
     // The thread's shard is full: the reserved object from another.
@@ -86,19 +111,12 @@ class Table {
     return nullptr;
   }
 
-  void giveUnnamed(Object* o) {
-    Shard& shard = shards_[o->unnamedShard];
-    SpinGuard guard(shard.lock);
-    --shard.live[static_cast<int>(o->kind)];
-    shard.pool(o);
-  }
-
   UINT count(int kind) {
     int64_t total = 0;
     for (Shard& shard : shards_) {
       SpinGuard guard(shard.lock);
       for (int k = 1; k < kKindCount; ++k) {
-        if (kind == ZEP_OBJ_ANY || kind == k) total += shard.live[k];
+        if (kind == ZEP_OBJ_ANY || kind == k) total += shard.live[k] + shard.unnamedTaken(k);
       }
     }
     return total > 0 ? static_cast<UINT>(total) : 0;
@@ -174,7 +192,6 @@ Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject ma
                     Object** reserved) {
   return g_table.takeUnnamed(kind, make, reservedKind, makeReserved, reserved);
 }
-void giveUnnamed(Object* object) { g_table.giveUnnamed(object); }
 
 uint32_t placePermanent(uint32_t index, Object* object) {
   const uint32_t h = handleOf(index, 1);

@@ -55,8 +55,11 @@ struct alignas(kCacheLine) Object {
   // Under its shard's lock, while pooled: the next pooled object of its
   // kind.
   Object* nextPooled = nullptr;
-  // The shard an object reached by no handle was taken from (takeUnnamed).
-  uint8_t unnamedShard = 0;
+  // An object reached by no handle (see takeUnnamed): the next of its
+  // shard's, fixed once it is made, and whether a caller has it, set under
+  // the shard's lock and cleared by that caller alone.
+  Object* nextUnnamed = nullptr;
+  std::atomic<bool> unnamedTaken{false};
 };
 
 constexpr uint32_t kIndexBits = 20;
@@ -165,12 +168,13 @@ inline uint32_t publish(Object* object) {
 void retire(Object* object);
 
 // An object that no handle will ever reach (a recording private to its
-// caller), from the calling thread's pool of its kind, as reserve() gives
-// them but without a table entry, and beside it, in the same hold of the
+// caller), one of those of its kind the calling thread's shard keeps, or a
+// new one it keeps from now on; and beside it, in the same hold of the
 // shard's lock, the reserved object it will make (its metafile), as
 // reserve() gives it, in *reserved.  Both count as live from now on, the
-// unnamed one until giveUnnamed() returns it.  nullptr, and nothing taken,
-// when memory runs out or the table is full.
+// unnamed one until giveUnnamed() gives it back, which needs no lock: the
+// shard takes only unnamed objects given back.  nullptr, and nothing
+// taken, when memory runs out or the table is full.
 Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject makeReserved,
                     Object** reserved);
 template <typename T, typename Reserved>
@@ -181,7 +185,10 @@ T* takeUnnamed(Kind kind, Kind reservedKind, Reserved** reserved) {
   *reserved = static_cast<Reserved*>(r);
   return o;
 }
-void giveUnnamed(Object* object);
+// What the caller wrote to the object is seen by its next taker.
+inline void giveUnnamed(Object* object) {
+  object->unnamedTaken.store(false, std::memory_order_release);
+}
 
 // Entries 1 to kPermanentEntries - 1 hold objects that live as long as the
 // process (the stock objects); they are not counted as live objects.
