@@ -224,9 +224,12 @@ uint32_t stockHandle(int index) {
              : 0;
 }
 
+// The storage of each buffer is kept for reuse.
 HMETAFILE newMetafile(ByteBuffer& bytes) {
   auto* m = reserve<Metafile>(Kind::Metafile);
-  return m != nullptr ? publishMetafile(*m, bytes) : 0;
+  if (m == nullptr) return 0;
+  m->bytes.swap(bytes);
+  return publishMetafile(*m);
 }
 
 Metafile* takeMetafile(HMETAFILE h) {

@@ -216,11 +216,9 @@ struct Metafile : Shared {
 // A new metafile holding the bytes (taken over), published; its handle, or
 // 0 when the table is full.
 HMETAFILE newMetafile(ByteBuffer& bytes);
-// A reserved metafile published holding the bytes (taken over, the
-// storage of each buffer kept for reuse); its handle.
-inline HMETAFILE publishMetafile(Metafile& m, ByteBuffer& bytes) {
+// A reserved metafile, its bytes written, published; its handle.
+inline HMETAFILE publishMetafile(Metafile& m) {
   revive(m);
-  m.bytes.swap(bytes);
   return publish(&m);
 }
 // The metafile behind h with a use taken, or nullptr; release() it after.

@@ -72,7 +72,8 @@ Recording* openRecording(const char* file, bool privateToCaller) {
   // neither but the serial, which is atomic, so it needs no lock.
   SpinGuard guard = privateToCaller ? SpinGuard() : SpinGuard(r->lock);
   r->type = DcType::Recording;
-  r->writer.start();
+  // A private recording writes straight into its metafile.
+  r->writer.start(privateToCaller ? &metafile->bytes : nullptr);
   r->slots.clear();
   std::memset(r->stockSlots, 0, sizeof r->stockSlots);
   r->fd = fd;
@@ -133,12 +134,11 @@ bool finishRecords(Recording& r) {
 }
 
 // The opening ends: the holdings of this opening lapse with its serial.
-// The state is left as it is: nothing reads a closed recording's state,
-// and opening sets it anew.
+// The state and the object table are left as they are: nothing reads a
+// closed recording's, and opening sets them anew.
 void endOpening(Recording& r) {
   r.openSerial.store(0, std::memory_order_relaxed);
   r.saved.clear();
-  r.slots.clear();
   if (r.fd >= 0) ::close(r.fd);
   r.fd = -1;
 }
@@ -162,7 +162,7 @@ HMETAFILE closePrivateRecording(Recording& r) {
   const bool ok = finishRecords(r);
   endOpening(r);
   Metafile& m = *r.metafile;
-  const HMETAFILE result = ok ? publishMetafile(m, r.writer.bytes()) : 0;
+  const HMETAFILE result = ok ? publishMetafile(m) : 0;
   giveUnnamed(&r);
   if (!ok) retire(&m);
   return result;

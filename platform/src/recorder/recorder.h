@@ -71,8 +71,8 @@ struct Recording : Context, ObjectHolder {
   uint64_t openings = 0;
   std::atomic<uint64_t> openSerial{0};
   int fd = -1;  // the disk recording's file
-  // A private recording's metafile, reserved when it opens, published when
-  // it closes.
+  // A private recording's metafile, reserved when it opens, written by the
+  // writer and published when it closes.
   Metafile* metafile = nullptr;
   // A private recording's pens, brushes and fonts, and its selections,
   // each at its kind's value (pen 1, brush 2, font 3; 0 unused).

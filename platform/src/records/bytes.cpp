@@ -48,12 +48,12 @@ void ByteBuffer::release() {
 
 bool RecordWriter::makeRoomFor(size_t n) {
   if (!failed_) {
-    const size_t used = at_ != nullptr ? static_cast<size_t>(at_ - buf_.data()) : 0;
-    buf_.setSize(used);
-    if (buf_.grow(n) != nullptr) {
-      buf_.setSize(used);
-      at_ = buf_.data() + used;
-      setLimit(buf_.data() + buf_.capacity());
+    const size_t used = at_ != nullptr ? static_cast<size_t>(at_ - buf_->data()) : 0;
+    buf_->setSize(used);
+    if (buf_->grow(n) != nullptr) {
+      buf_->setSize(used);
+      at_ = buf_->data() + used;
+      setLimit(buf_->data() + buf_->capacity());
       return true;
     }
     failed_ = true;
@@ -68,10 +68,10 @@ bool RecordWriter::makeRoomFor(size_t n) {
 bool RecordWriter::finish(uint16_t objects) {
   beginShort(0x0000, 0);  // META_EOF, 3 words
   if (failed_) return false;
-  const size_t size = static_cast<size_t>(at_ - buf_.data());
+  const size_t size = static_cast<size_t>(at_ - buf_->data());
   if (size / 2 > UINT32_MAX) return false;
-  buf_.setSize(size);
-  uint8_t* h = buf_.data();
+  buf_->setSize(size);
+  uint8_t* h = buf_->data();
   put16(h + 0, 1);             // mtType: 1, as the real GDI writes for memory and disk
   put16(h + 2, kHeaderWords);  // mtHeaderSize in words
   put16(h + 4, 0x0300);        // mtVersion

@@ -103,22 +103,24 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  // A new recording: the header's place, filled by finish().
-  void start() {
-    buf_.clear();
+  // A new recording into the buffer given (the writer's own when none),
+  // which holds the records once finished: the header's place, filled by
+  // finish().
+  void start(ByteBuffer* into = nullptr) {
+    buf_ = into != nullptr ? into : &own_;
+    buf_->clear();
     failed_ = false;
     shortSizes_ = 0;
     longest_ = 0;
     // The storage the buffer kept, when it has room for the header and the
     // room kept after the records.
-    at_ = buf_.data();
+    at_ = buf_->data();
     constexpr size_t kFirstRoom = kHeaderBytes + kShortBytes;
-    if (buf_.capacity() >= kFirstRoom) {
-      setLimit(at_ + buf_.capacity());
+    if (buf_->capacity() >= kFirstRoom) {
+      setLimit(at_ + buf_->capacity());
     } else if (!makeRoomFor(kFirstRoom)) {
       return;
     }
-    std::memset(at_, 0, kHeaderBytes);
     at_ += kHeaderBytes;
   }
   // The parameter bytes of a short record of paramWords words, at most
@@ -169,7 +171,7 @@ class RecordWriter {
   // Appends META_EOF and fills the header; false when a record was lost.
   bool finish(uint16_t objects);
   // The records, once finished.
-  ByteBuffer& bytes() { return buf_; }
+  ByteBuffer& bytes() { return *buf_; }
 
  private:
   static size_t bytesOf(uint32_t paramWords) { return (size_t{3} + paramWords) * 2; }
@@ -202,7 +204,8 @@ class RecordWriter {
   bool makeRoom() { return makeRoomFor(kShortBytes); }
   bool makeRoomFor(size_t n);
 
-  ByteBuffer buf_;            // its size is kept by at_ until finish()
+  ByteBuffer own_;
+  ByteBuffer* buf_ = &own_;   // its size is kept by at_ until finish()
   uint8_t* at_ = nullptr;     // where the next record goes
   uint8_t* limit_ = nullptr;  // the end of the storage at_ points into
   // The last place with a short record's room before limit_: the records
