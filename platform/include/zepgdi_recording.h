@@ -59,6 +59,31 @@ ZEPGDI_API BOOL ZepRecTextOut(ZepRecording* r, int x, int y, LPCSTR lpString, in
    edges[2i+1]).  The number recorded; 0 for a count below 1 or no edges. */
 ZEPGDI_API int ZepRecRectangleRow(ZepRecording* r, int alongY, int across0, int across1,
                                   const int* edges, int count);
+/* Rectangles laid end to end along one axis, as a bar code's bars with the
+   gaps between them: codes holds 2 count bytes, each rectangle's code and
+   then its gap's.  The pair's step is steps[code + 256 gap - firstPair]:
+   rectangle i starts at start when i is 0, else the advance of rectangle
+   i - 1's step on from where that one starts, and ends its own step's
+   extent on from its start.  Each is recorded and fails as
+   ZepRecRectangleRow would record it, its start as the first of its two
+   edges when startFirst is nonzero, else as the second.  Only the steps of
+   the pairs used are read.  The number recorded; 0 for a count below 1, no
+   codes or no steps. */
+typedef struct ZepRunStep {
+  int extent;
+  int advance;
+} ZepRunStep;
+typedef struct ZepRectangleRun {
+  int alongY;
+  int across0, across1;
+  int startFirst;
+  int start;
+  const ZepRunStep* steps;
+  int firstPair;
+  const unsigned char* codes;
+  int count;
+} ZepRectangleRun;
+ZEPGDI_API int ZepRecRectangleRun(ZepRecording* r, const ZepRectangleRun* run);
 /* TextOutA of one character at each of count places of one line, in order,
    each recorded and failing as TextOutA(r, x, y, &text[i], 1) would: along
    the x axis (alongY 0) character i is at (along[i], across), along the y

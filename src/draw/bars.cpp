@@ -1,7 +1,5 @@
 #include "draw/bars.h"
 
-#include <cstring>
-
 #include "encode/encoder.h"
 
 namespace zep {
@@ -12,34 +10,13 @@ void record(gdi::Surface dc, const Orientation& orientation, Point a, Point b) {
   gdi::Rectangle(dc, c.first.x, c.first.y, c.second.x, c.second.y);
 }
 
-// A bar and the element after it as one key: the two symbols read as one
-// 16-bit number, less that of a narrow bar and a narrow space.  Each symbol
-// is one of two neighbours, and the two bytes weigh 1 and 256 in either
-// byte order, so the four pairs of a bar and a space give the keys 0, 1,
-// 256 and 257.
-uint16_t pairBits(const unsigned char* pair) {
-  uint16_t bits = 0;
-  std::memcpy(&bits, pair, sizeof bits);
-  return bits;
-}
-ptrdiff_t pairKey(const unsigned char* pair) {
-  static constexpr unsigned char kLowest[2] = {kNarrowBar, kNarrowSpace};
-  return ptrdiff_t{pairBits(pair)} - ptrdiff_t{pairBits(kLowest)};
-}
-static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1,
-              "each symbol one of two neighbours");
-constexpr size_t kPairKeys = 256 + 1 + 1;
-
-// Every character has four bars.
-constexpr size_t kMaxBars = 4 * kMaxMessage;
-
 // The bars from the first to the last, in frame units along the reading
 // direction.  The mapping is a turn and a shift, so a bar is its shape at
 // the upright origin moved along that direction.  No bar is narrower than
 // the reduction (lReduce is at most 99 % of n), so one of a bar's two edges
 // along is where its shape was moved to, and which one depends only on the
-// orientation; the other edge, each pair's advance and the two edges across
-// (the same for every bar) are worked out once.
+// orientation; the other edge is its reduced width further along, and the
+// next bar is moved on by the bar's width and the space's.
 //
 // In orientation M the bars run along the frame's x axis or its y axis.
 // The first corner is at the smaller x and the larger y: the moved-to edge
@@ -48,53 +25,19 @@ constexpr size_t kMaxBars = 4 * kMaxMessage;
 constexpr bool runsAlongX(int m) { return !quarterTurned(m); }
 constexpr bool movedEdgeFirst(int m) { return m == 0 || m == 1; }
 
-// Left without initializers, as is the run, so that a run does not clear
-// its table.
-struct PairStep {
-  int32_t farEdge;  // the bar's other edge along, from the moved-to edge
-  int32_t advance;  // from this bar to the next
-};
-struct BarRun {
-  const unsigned char* last;  // the last bar's symbol
-  ptrdiff_t elements;         // from the first bar up to the last
-  int32_t at;                 // where the first bar's shape is moved to
-  int32_t firstAcross;        // the edges across, the same for every bar
-  int32_t secondAcross;
-  // Only the entries of the four pairs of a bar and a space are set; no
-  // other key is ever read.
-  PairStep steps[kPairKeys];
-};
-
-// The edges along of every bar, two a bar in the order of its corners,
-// into edges; the number of bars.  The element string alternates bar and
-// space from the first bar to the last, so each step takes a bar and the
-// space after it, by their pair's key.
-template <int M>
-size_t barEdges(const BarRun& run, int32_t* edges) {
-  constexpr bool kAtFirst = movedEdgeFirst(M);
-  // Counted up to the pair after the last bar's, the last bar's pair being
-  // that bar and the stop character's gap.
-  const unsigned char* end = run.last + 2;
-  int32_t at = run.at;
-  int32_t* out = edges;
-  const auto put = [&](const unsigned char* pair) {
-    const PairStep& step = run.steps[pairKey(pair)];
-    const int32_t other = at + step.farEdge;
-    out[0] = kAtFirst ? at : other;
-    out[1] = kAtFirst ? other : at;
-    out += 2;
-    at += step.advance;
-  };
-  // Every character has four bars, so the pairs come in fours: a character
-  // a turn.
-  for (ptrdiff_t i = -run.elements - 2; i != 0; i += 8) {
-    put(end + i);
-    put(end + i + 2);
-    put(end + i + 4);
-    put(end + i + 6);
-  }
-  return static_cast<size_t>(out - edges) / 2;
+// A bar and the space after it as one key, the bar's symbol in the low
+// byte; the step of each pair by its key, less that of a narrow bar and a
+// narrow space.  Each symbol is one of two neighbours, so the four pairs'
+// keys lie within 257 of the lowest.  Only their four steps are set; no
+// other is ever read.
+constexpr int pairKey(char bar, char space) {
+  return static_cast<unsigned char>(bar) | static_cast<unsigned char>(space) << 8;
 }
+static_assert(kWideBar - kNarrowBar == 1 && kWideSpace - kNarrowSpace == 1,
+              "each symbol one of two neighbours");
+constexpr int kLowestPair = pairKey(kNarrowBar, kNarrowSpace);
+constexpr size_t kPairSteps = 256 + 1 + 1;
+using PairSteps = gdi::RunStep[kPairSteps];
 
 // The first and the last bar, with the first bar's left edge and the last
 // bar's nominal right edge.  The element string has q narrow spaces at each
@@ -113,10 +56,11 @@ BarSpan barSpan(size_t elements, int16_t quietZone, Widths widths, int32_t W) {
   return {q, elements - q - 2, {quietWidth, W - quietWidth - widths.n}};
 }
 
-// The run of the bars in span, in the frame of orientation M.
+// The run of the bars in span, in the frame of orientation M: from the
+// first bar to the last, each with the space after it.
 template <int M>
-void setRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
-            BarBand band, const Orientation& orientation, BarRun& run) {
+gdi::Run barRun(std::string_view elements, const BarSpan& span, Widths widths, int32_t reduction,
+                BarBand band, const Orientation& orientation, PairSteps& steps) {
   constexpr bool kAlongX = runsAlongX(M);
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const auto across = [](Point p) { return kAlongX ? p.y : p.x; };
@@ -124,26 +68,30 @@ void setRun(std::string_view elements, const BarSpan& span, Widths widths, int32
   const Point origin = orientation.toFrameAs<M>({0, top});
   // One unit along the upright x axis, as the frame sees it: +1 or -1.
   const int32_t unit = along(orientation.toFrameAs<M>({1, top})) - along(origin);
-  const auto* symbols = reinterpret_cast<const unsigned char*>(elements.data());
-  run.last = symbols + span.last;
-  run.elements = static_cast<ptrdiff_t>(span.last - span.first);
-  run.at = along(origin) + unit * span.extent.s;
-  // Across, every bar spans the band from its top to its bottom.
-  const Corners height = orientation.toFrameAs<M>({0, top}, {0, bottom});
-  run.firstAcross = across(height.first);
-  run.secondAcross = across(height.second);
   for (const char bar : {kNarrowBar, kWideBar}) {
     const int32_t barWidth = bar == kNarrowBar ? widths.n : widths.w;
     // The moved-to edge is the bar's upright left edge; the other is its
     // reduced width further along.
-    const int32_t farEdge = unit * (barWidth - reduction);
+    const int32_t extent = unit * (barWidth - reduction);
     for (const char space : {kNarrowSpace, kWideSpace}) {
       const int32_t spaceWidth = space == kNarrowSpace ? widths.n : widths.w;
-      const unsigned char pair[2] = {static_cast<unsigned char>(bar),
-                                     static_cast<unsigned char>(space)};
-      run.steps[pairKey(pair)] = {farEdge, unit * (barWidth + spaceWidth)};
+      steps[pairKey(bar, space) - kLowestPair] = {extent, unit * (barWidth + spaceWidth)};
     }
   }
+
+  // Across, every bar spans the band from its top to its bottom.
+  const Corners height = orientation.toFrameAs<M>({0, top}, {0, bottom});
+  gdi::Run run{};
+  run.alongY = !kAlongX;
+  run.across0 = across(height.first);
+  run.across1 = across(height.second);
+  run.startFirst = movedEdgeFirst(M);
+  run.start = along(origin) + unit * span.extent.s;
+  run.steps = steps;
+  run.firstPair = kLowestPair;
+  run.codes = reinterpret_cast<const unsigned char*>(elements.data()) + span.first;
+  run.count = static_cast<int>((span.last - span.first) / 2 + 1);
+  return run;
 }
 
 // The bars in orientation M.
@@ -152,11 +100,9 @@ BarExtent drawBarsAs(gdi::Surface dc, std::string_view elements, int16_t quietZo
                      const Layout& layout, int32_t reduction, BarBand band,
                      const Orientation& orientation) {
   const BarSpan span = barSpan(elements.size(), quietZone, layout.widths, layout.W);
-  BarRun run;
-  setRun<M>(elements, span, layout.widths, reduction, band, orientation, run);
-  int32_t edges[2 * kMaxBars];
-  const size_t bars = barEdges<M>(run, edges);
-  gdi::RectangleRow(dc, !runsAlongX(M), run.firstAcross, run.secondAcross, edges, bars);
+  PairSteps steps;
+  gdi::RectangleRun(dc,
+                    barRun<M>(elements, span, layout.widths, reduction, band, orientation, steps));
   return span.extent;
 }
 

@@ -124,19 +124,39 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
 }
 #endif
 
-// Rows of records: Rectangle for each of count rectangles sharing their
-// edges across, (edges[2i], across0, edges[2i + 1], across1) along the x
-// axis or (across0, edges[2i], across1, edges[2i + 1]) along the y axis;
-// TextOutA of one character of text at each of count places of a line,
-// (along[i], across) or (across, along[i]).  Each record as its own call
-// makes it; the number recorded.
+// Rows of records.  A run of rectangles: the bars of a bar code laid end to
+// end along one axis, as ZepRecRectangleRun describes it, each recorded as
+// its own Rectangle call (across0 to across1 the other way).  A row of
+// characters: TextOutA of one character of text at each of count places of
+// a line, (along[i], across) or (across, along[i]).  Each record as its own
+// call makes it; the number recorded.
 #ifdef _WIN32
-inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
-                        size_t count) {
+struct RunStep {
+  int extent;
+  int advance;
+};
+struct Run {
+  int alongY;
+  int across0, across1;
+  int startFirst;
+  int start;
+  const RunStep* steps;  // by the pair code + 256 gap, less firstPair
+  int firstPair;
+  const unsigned char* codes;
+  int count;
+};
+inline int RectangleRun(Surface s, const Run& run) {
   int recorded = 0;
-  for (size_t i = 0; i < count; ++i, edges += 2) {
-    recorded += alongY ? ::Rectangle(s, across0, edges[0], across1, edges[1])
-                       : ::Rectangle(s, edges[0], across0, edges[1], across1);
+  int at = run.start;
+  const unsigned char* codes = run.codes;
+  for (int i = 0; i < run.count; ++i, codes += 2) {
+    const RunStep& step = run.steps[(codes[0] | codes[1] << 8) - run.firstPair];
+    const int end = at + step.extent;
+    const int first = run.startFirst ? at : end;
+    const int second = run.startFirst ? end : at;
+    recorded += run.alongY ? ::Rectangle(s, run.across0, first, run.across1, second)
+                           : ::Rectangle(s, first, run.across0, second, run.across1);
+    at += step.advance;
   }
   return recorded;
 }
@@ -150,10 +170,9 @@ inline int CharacterRow(Surface s, bool alongY, int across, const int* along, co
   return recorded;
 }
 #else
-inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
-                        size_t count) {
-  return ZepRecRectangleRow(s, alongY, across0, across1, edges, static_cast<int>(count));
-}
+using RunStep = ZepRunStep;
+using Run = ZepRectangleRun;
+inline int RectangleRun(Surface s, const Run& run) { return ZepRecRectangleRun(s, &run); }
 inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
                         size_t count) {
   return ZepRecCharacterRow(s, alongY, across, along, text, static_cast<int>(count));

@@ -302,5 +302,52 @@ TEST_F(Faults, RowsFailRecordByRecord) {
   }
 }
 
+// A run's rectangle that fails is left out, and the ones after it keep
+// their places: each starts where the steps of all before it lead.
+TEST_F(Faults, RunsFailRecordByRecord) {
+  const ZepRunStep steps[2] = {{2, 10}, {5, 20}};  // the pairs (0, 0) and (1, 0)
+  const unsigned char codes[8] = {0, 0, 1, 0, 1, 0, 0, 0};
+  const int edges[8] = {100, 102, 110, 115, 130, 135, 150, 152};
+  const struct {
+    unsigned nth;
+    bool everyAfter;
+    int recorded;
+    const char* why;
+  } rows[] = {
+      {2, false, 3, "the second rectangle"},
+      {3, true, 2, "every rectangle from the third"},
+      {1, false, 3, "the first"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const FailNth plan0(Call::Rectangle, row.nth, row.everyAfter);
+    const auto record = [&](bool inRun) {
+      FailNth plan = plan0;
+      ScopedFaultPlan scope(plan);
+      ZepRecording* r = ZepRecOpen(nullptr);
+      int recorded = 0;
+      if (inRun) {
+        const ZepRectangleRun run{0, -1, -9, 1, 100, steps, 0, codes, 4};
+        recorded = ZepRecRectangleRun(r, &run);
+      } else {
+        for (int i = 0; i < 4; ++i)
+          recorded += ZepRecRectangle(r, edges[2 * i], -1, edges[2 * i + 1], -9);
+      }
+      HMETAFILE mf = ZepRecClose(r);
+      Bytes b = metafileBytes(mf);
+      DeleteMetaFile(mf);
+      return std::make_tuple(b, recorded, plan.asked());
+    };
+    const auto [runBytes, runRecorded, runAsked] = record(true);
+    const auto [singleBytes, recorded, asked] = record(false);
+    EXPECT_EQ(runRecorded, row.recorded);
+    EXPECT_EQ(recorded, row.recorded);
+    EXPECT_EQ(runAsked, 4u);
+    EXPECT_EQ(asked, 4u);
+    EXPECT_EQ(runBytes.size(), 18u + 6u + 14u * row.recorded);
+    EXPECT_EQ(runBytes, singleBytes) << describe(runBytes) << "\n" << describe(singleBytes);
+  }
+}
+
 }  // namespace
 }  // namespace zepgditest

@@ -285,6 +285,69 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
   }
 }
 
+// A run of rectangles records what Rectangle records for each, its edges
+// walked here from the run's steps: both axes, either edge first, steps of
+// either sign, edges past the 16 bits of a record, and runs longer than the
+// room made at once.
+TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
+  // Codes 'a' and 'b' for rectangles, 'x' and 'y' for gaps: the four pairs.
+  const auto pairOf = [](unsigned char code, unsigned char gap) { return code | gap << 8; };
+  const int firstPair = pairOf('a', 'x');
+  std::vector<ZepRunStep> steps(static_cast<size_t>(pairOf('b', 'y') - firstPair + 1),
+                                ZepRunStep{999999, 999999});  // never read
+  const struct {
+    int alongY, startFirst, count, unit;
+    const char* why;
+  } rows[] = {
+      {0, 1, 48, 1, "along x, the start first"},
+      {0, 0, 48, -1, "along x, leftwards: the start second"},
+      {1, 1, 48, -1, "along y, downwards: the start first"},
+      {5, 0, 7, 1, "along y, upwards, any alongY but 0"},
+      {0, 1, 1, 1, "one rectangle"},
+      {1, 0, 1024, -1, "the room made at once"},
+      {0, 1, 2500, 1, "room made more than twice, past the 16 bits"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const int u = row.unit;
+    steps[static_cast<size_t>(pairOf('a', 'x') - firstPair)] = {u * 3, u * 7};
+    steps[static_cast<size_t>(pairOf('a', 'y') - firstPair)] = {u * 3, u * 12};
+    steps[static_cast<size_t>(pairOf('b', 'x') - firstPair)] = {u * 8, u * 12};
+    steps[static_cast<size_t>(pairOf('b', 'y') - firstPair)] = {u * 8, u * 17};
+    std::vector<unsigned char> codes;
+    for (int i = 0; i < row.count; ++i) {
+      codes.push_back(i % 3 == 1 ? 'b' : 'a');
+      codes.push_back(i % 5 == 2 ? 'y' : 'x');
+    }
+    ZepRecording* single = ZepRecOpen(nullptr);
+    ZepRecording* inRun = ZepRecOpen(nullptr);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(inRun, nullptr);
+    const int start = u * 20000;
+    int at = start;
+    for (int i = 0; i < row.count; ++i) {
+      const bool wide = codes[2 * i] == 'b', wideGap = codes[2 * i + 1] == 'y';
+      const int end = at + u * (wide ? 8 : 3);
+      const int first = row.startFirst != 0 ? at : end, second = row.startFirst != 0 ? end : at;
+      if (row.alongY != 0) {
+        ZepRecRectangle(single, -9, first, 70001, second);
+      } else {
+        ZepRecRectangle(single, first, -9, second, 70001);
+      }
+      at += u * ((wide ? 8 : 3) + (wideGap ? 9 : 4));
+    }
+    const ZepRectangleRun run{row.alongY,   -9,        70001,        row.startFirst, start,
+                              steps.data(), firstPair, codes.data(), row.count};
+    EXPECT_EQ(ZepRecRectangleRun(inRun, &run), row.count);
+    const Bytes expected = closePrivate(single);
+    const Bytes got = closePrivate(inRun);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first -
+                                        got.begin();
+  }
+}
+
 // A private recording reaches no handle, but counts as a live recording
 // while open, and its metafile, whose entry it takes when it opens, as a
 // live metafile from then on.
@@ -331,6 +394,14 @@ TEST_F(PrivateRecording, EmptyRowsRecordNothing) {
   EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, edges, "ab", 0), 0);
   EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, nullptr, "ab", 1), 0);
   EXPECT_EQ(ZepRecCharacterRow(r, 0, 0, edges, nullptr, 1), 0);
+  const ZepRunStep steps[1] = {{1, 2}};
+  const unsigned char codes[2] = {0, 0};
+  const ZepRectangleRun runs[] = {{0, 0, 1, 1, 0, steps, 0, codes, 0},
+                                  {0, 0, 1, 1, 0, steps, 0, codes, -1},
+                                  {0, 0, 1, 1, 0, nullptr, 0, codes, 1},
+                                  {0, 0, 1, 1, 0, steps, 0, nullptr, 1}};
+  for (const ZepRectangleRun& run : runs) EXPECT_EQ(ZepRecRectangleRun(r, &run), 0);
+  EXPECT_EQ(ZepRecRectangleRun(r, nullptr), 0);
   const Bytes b = closePrivate(r);
   EXPECT_EQ(b.size(), 18u + 6u) << describe(b);
   EXPECT_EQ(dword(b, 12), 3u) << "mtMaxRecord: only META_EOF";

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "zepgdi.h"
+#include "zepgdi_recording.h"
 
 namespace zep::gdi {
 
@@ -186,21 +187,38 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
 // row's model record with its varying words put in.  The model is copied
 // whole (16 bytes), so a copy reaches into the next record, which its own
 // copy then covers; the room has the spare bytes after the last.
-inline int RectangleRow(Surface s, bool alongY, int across0, int across1, const int* edges,
-                        size_t count) {
+using RunStep = ZepRunStep;
+using Run = ZepRectangleRun;
+template <bool kStartFirst>
+void floorRun(uint8_t* p, const uint8_t (&model)[16], size_t firstAt, size_t secondAt,
+              const Run& run) {
+  int at = run.start;
+  const unsigned char* codes = run.codes;
+  for (const unsigned char* end = codes + 2 * static_cast<size_t>(run.count); codes != end;
+       codes += 2, p += 14) {
+    const RunStep& step = run.steps[(codes[0] | codes[1] << 8) - run.firstPair];
+    const int far = at + step.extent;
+    std::memcpy(p, model, sizeof model);
+    FloorWriter::put16(p + firstAt, kStartFirst ? at : far);
+    FloorWriter::put16(p + secondAt, kStartFirst ? far : at);
+    at += step.advance;
+  }
+}
+inline int RectangleRun(Surface s, const Run& run) {
   uint8_t model[16] = {};
   FloorWriter::head(model, 7, 0x041B);
   // bottom, right, top, left: the words across are the same in every record.
-  const size_t varying[2] = {alongY ? 10u : 12u, alongY ? 6u : 8u};  // of edges[0], edges[1]
-  FloorWriter::put16(model + (alongY ? 8 : 6), across1);
-  FloorWriter::put16(model + (alongY ? 12 : 10), across0);
-  uint8_t* p = s->row(4, count);
-  for (const int* end = edges + 2 * count; edges != end; edges += 2, p += 14) {
-    std::memcpy(p, model, sizeof model);
-    FloorWriter::put16(p + varying[0], edges[0]);
-    FloorWriter::put16(p + varying[1], edges[1]);
+  const bool alongY = run.alongY != 0;
+  const size_t firstAt = alongY ? 10 : 12, secondAt = alongY ? 6 : 8;
+  FloorWriter::put16(model + (alongY ? 8 : 6), run.across1);
+  FloorWriter::put16(model + (alongY ? 12 : 10), run.across0);
+  uint8_t* p = s->row(4, static_cast<size_t>(run.count));
+  if (run.startFirst) {
+    floorRun<true>(p, model, firstAt, secondAt, run);
+  } else {
+    floorRun<false>(p, model, firstAt, secondAt, run);
   }
-  return static_cast<int>(count);
+  return run.count;
 }
 inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
                         size_t count) {

@@ -127,6 +127,11 @@ int ZepRecRectangleRow(ZepRecording* r, int alongY, int across0, int across1, co
       recordRectangleRow(recordingOf(r), band, edges, static_cast<uint32_t>(count)));
 }
 
+int ZepRecRectangleRun(ZepRecording* r, const ZepRectangleRun* run) {
+  if (run == nullptr || run->count <= 0 || run->codes == nullptr || run->steps == nullptr) return 0;
+  return static_cast<int>(recordRectangleRun(recordingOf(r), *run));
+}
+
 int ZepRecCharacterRow(ZepRecording* r, int alongY, int across, const int* along, LPCSTR text,
                        int count) {
   if (count <= 0 || along == nullptr || text == nullptr) return 0;

@@ -3,8 +3,9 @@
 // record): the rectangles of one band, rectangle i from edges[2i] to
 // edges[2i + 1] along x (alongY false) or y and from across0 to across1 the
 // other way; the characters of one line, character i at along[i] on x or y
-// and at across the other way.  In line, so that the call of a row is the
-// row: a bar code's bars are one row, its interpretation line another.
+// and at across the other way; the rectangles of a run, laid end to end by
+// the steps of their codes.  In line, so that the call of a row is the
+// row: a bar code's bars are one run, its interpretation line a row.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "recorder/recorder.h"
 #include "records/numbers.h"
 #include "system/faults.h"
+#include "zepgdi_recording.h"
 
 namespace zepgdi {
 
@@ -51,9 +53,10 @@ class RowModel {
   uint8_t bytes_[kModelBytes];
 };
 
-// Writes a copy of the model with put(i, record) for each record i of a row
-// whose fault check passes, room made for kRowRecords at a time; the number
-// recorded.
+// Writes a copy of the model with put(i, record) for each record i of a row,
+// kept when its fault check passes (a failed one is written over by the
+// next, so that put sees every record in turn), room made for kRowRecords
+// at a time; the number recorded.
 template <size_t kBytes, typename Put>
 uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes>& model, uint32_t count,
                    Put put) {
@@ -67,13 +70,14 @@ uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes>& model, uint3
       // Four records a turn: the loop's own steps cost a third of a record.
 #pragma GCC unroll 4
     for (; i != last; ++i) {
-      if (faultFor(call)) {
-        ++failed;
-        continue;
-      }
+      const bool fails = faultFor(call);
       model.copyTo(p);
       put(i, p);
-      p += kBytes;
+      if (fails) {
+        ++failed;
+      } else {
+        p += kBytes;
+      }
     }
     r.writer.endRow(p, kWords);
   }
@@ -99,6 +103,38 @@ inline uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, ui
     put16(p + 8, low16(edges[2 * i + 1]));  // right
     put16(p + 12, low16(edges[2 * i]));     // left
   });
+}
+
+// The rectangles of a run (zepgdi_recording.h): each starts where the steps
+// of those before it lead, and is put as recordRectangleRow puts its edges.
+template <bool kAlongY, bool kStartFirst>
+uint32_t recordRectangleRunAlong(Recording& r, const ZepRectangleRun& run) {
+  const uint32_t across0 = low16(run.across0), across1 = low16(run.across1);
+  const RowModel<kRectangleBytes> model =
+      kAlongY ? RowModel<kRectangleBytes>(kMetaRectangle, 0, across1, 0, across0)
+              : RowModel<kRectangleBytes>(kMetaRectangle, across1, 0, across0, 0);
+  const ZepRunStep* const steps = run.steps;
+  const auto firstPair = static_cast<size_t>(run.firstPair);
+  const uint8_t* codes = run.codes;
+  int at = run.start;
+  return recordRow(
+      r, Call::Rectangle, model, static_cast<uint32_t>(run.count), [&](size_t, uint8_t* p) {
+        // The pair read before the record is written, which could be it.
+        const ZepRunStep& step = steps[(size_t{codes[0]} | size_t{codes[1]} << 8) - firstPair];
+        codes += 2;
+        const int end = at + step.extent;
+        put16(p + (kAlongY ? 10 : 12), low16(kStartFirst ? at : end));  // top or left
+        put16(p + (kAlongY ? 6 : 8), low16(kStartFirst ? end : at));    // bottom or right
+        at += step.advance;
+      });
+}
+inline uint32_t recordRectangleRun(Recording& r, const ZepRectangleRun& run) {
+  if (run.alongY != 0) {
+    return run.startFirst != 0 ? recordRectangleRunAlong<true, true>(r, run)
+                               : recordRectangleRunAlong<true, false>(r, run);
+  }
+  return run.startFirst != 0 ? recordRectangleRunAlong<false, true>(r, run)
+                             : recordRectangleRunAlong<false, false>(r, run);
 }
 
 // META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
