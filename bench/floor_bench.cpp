@@ -101,9 +101,9 @@ __attribute__((flatten)) size_t floorPicture(const BARCODEPARAMS& params, FloorW
   zep::Recording recording;
   recording.dc = &w;
   zep::drawPicture(recording, plan.request, plan.encoding, plan.layout);
-  zep::gdi::SelectObject(&w, recording.objects.systemFont);
-  zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_PEN));
-  zep::gdi::SelectObject(&w, zep::gdi::StockObject(BLACK_BRUSH));
+  zep::gdi::SelectStockObject(&w, SYSTEM_FONT);
+  zep::gdi::SelectStockObject(&w, BLACK_PEN);
+  zep::gdi::SelectStockObject(&w, BLACK_BRUSH);
   w.record(0x0000, 0);  // META_EOF
   if (w.full) return 0;
   uint8_t* h = w.bytes;

@@ -49,6 +49,29 @@ ZEPGDI_API int ZepRecGetObject(const ZepRecObject* o, int c, LPVOID pv);
 /* SelectObject: the object it replaces, NULL on failure. */
 ZEPGDI_API ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o);
 
+/* The calls above as the bar code library makes them, several in one: each
+   part fails as its own call would, and each is asked of the fault plan in
+   its turn even when an earlier one has failed. */
+/* CreatePen and CreateBrushIndirect, then SelectObject of the two in the
+   order they were made: the brush first for a nonzero brushFirst, else the
+   pen.  The objects made, NULL where one cannot be; each selected unless
+   its selection fails. */
+typedef struct ZepRecPenAndBrush {
+  ZepRecObject* pen;
+  ZepRecObject* brush;
+} ZepRecPenAndBrush;
+ZEPGDI_API ZepRecPenAndBrush ZepRecSelectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth,
+                                                        COLORREF color, const LOGBRUSH* plbrush,
+                                                        int brushFirst);
+/* CreateFontIndirectA, then SelectObject of the new font: the font, NULL
+   when it cannot be made; selected unless the selection fails. */
+ZEPGDI_API ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf);
+/* GetStockObject, then SelectObject of it: the object it replaces, NULL on
+   failure (an unknown number included). */
+ZEPGDI_API ZepRecObject* ZepRecSelectStock(ZepRecording* r, int i);
+/* GetStockObject, then GetObjectA of it: 0 for an unknown number. */
+ZEPGDI_API int ZepRecDescribeStock(int i, int c, LPVOID pv);
+
 ZEPGDI_API BOOL ZepRecRectangle(ZepRecording* r, int left, int top, int right, int bottom);
 ZEPGDI_API BOOL ZepRecTextOut(ZepRecording* r, int x, int y, LPCSTR lpString, int c); /* TextOutA */
 

@@ -34,13 +34,7 @@ using ::SetViewportOrgEx;
 using ::SetWindowExtEx;
 using ::SetWindowOrgEx;
 
-using ::CreateBrushIndirect;
-using ::CreateFontIndirectA;
-using ::CreatePen;
 using ::DeleteObject;
-using ::GetObjectA;
-using ::GetStockObject;
-using ::SelectObject;
 
 using ::Rectangle;
 using ::SetBkColor;
@@ -76,16 +70,37 @@ using Object = HGDIOBJ;
 
 inline Surface OpenRecording(LPCSTR file) { return ::CreateMetaFileA(file); }
 inline HMETAFILE CloseRecording(Surface s) { return ::CloseMetaFile(s); }
-inline Pen CreatePen(Surface, int style, int width, COLORREF colour) {
-  return ::CreatePen(style, width, colour);
+// The drawing makes its objects only to select them at once, and only
+// selects or describes the stock objects, so the calls come in pairs, each
+// pair one call of the seam: CreatePen and CreateBrushIndirect, then
+// SelectObject of the two in the order made (the brush first when
+// brushFirst); CreateFontIndirectA, then SelectObject of the new font;
+// SelectObject, or GetObjectA, of a stock object by its number.  Each
+// returns what the objects made or the selection give back.
+struct PenAndBrush {
+  Pen pen;
+  Brush brush;
+};
+inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
+                                        const LOGBRUSH* brush, bool brushFirst) {
+  PenAndBrush made{};
+  if (brushFirst) made.brush = ::CreateBrushIndirect(brush);
+  made.pen = ::CreatePen(style, width, colour);
+  if (!brushFirst) made.brush = ::CreateBrushIndirect(brush);
+  if (brushFirst) ::SelectObject(s, made.brush);
+  ::SelectObject(s, made.pen);
+  if (!brushFirst) ::SelectObject(s, made.brush);
+  return made;
 }
-inline Brush CreateBrushIndirect(Surface, const LOGBRUSH* brush) {
-  return ::CreateBrushIndirect(brush);
+inline Font SelectNewFont(Surface s, const LOGFONTA* font) {
+  const Font made = ::CreateFontIndirectA(font);
+  ::SelectObject(s, made);
+  return made;
 }
-inline Font CreateFontIndirectA(Surface, const LOGFONTA* font) {
-  return ::CreateFontIndirectA(font);
+inline Object SelectStockObject(Surface s, int i) { return ::SelectObject(s, ::GetStockObject(i)); }
+inline int DescribeStockObject(int i, int c, LPVOID pv) {
+  return ::GetObjectA(::GetStockObject(i), c, pv);
 }
-inline Object StockObject(int i) { return ::GetStockObject(i); }
 #else
 using Surface = ZepRecording*;
 using Pen = ZepRecObject*;
@@ -95,18 +110,14 @@ using Object = ZepRecObject*;
 
 inline Surface OpenRecording(LPCSTR file) { return ZepRecOpen(file); }
 inline HMETAFILE CloseRecording(Surface s) { return ZepRecClose(s); }
-inline Pen CreatePen(Surface s, int style, int width, COLORREF colour) {
-  return ZepRecCreatePen(s, style, width, colour);
+using PenAndBrush = ZepRecPenAndBrush;
+inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
+                                        const LOGBRUSH* brush, bool brushFirst) {
+  return ZepRecSelectNewPenAndBrush(s, style, width, colour, brush, brushFirst);
 }
-inline Brush CreateBrushIndirect(Surface s, const LOGBRUSH* brush) {
-  return ZepRecCreateBrush(s, brush);
-}
-inline Font CreateFontIndirectA(Surface s, const LOGFONTA* font) {
-  return ZepRecCreateFont(s, font);
-}
-inline Object StockObject(int i) { return ZepRecStockObject(i); }
-inline int GetObjectA(Object o, int c, LPVOID pv) { return ZepRecGetObject(o, c, pv); }
-inline Object SelectObject(Surface s, Object o) { return ZepRecSelect(s, o); }
+inline Font SelectNewFont(Surface s, const LOGFONTA* font) { return ZepRecSelectNewFont(s, font); }
+inline Object SelectStockObject(Surface s, int i) { return ZepRecSelectStock(s, i); }
+inline int DescribeStockObject(int i, int c, LPVOID pv) { return ZepRecDescribeStock(i, c, pv); }
 // A recording's objects end with it.
 inline BOOL DeleteObject(Object) { return TRUE; }
 

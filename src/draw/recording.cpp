@@ -6,12 +6,12 @@ namespace {
 constexpr int kBackgroundPenWidth = 0;
 constexpr int kBarPenWidth = 1;
 
-gdi::Brush solidBrush(gdi::Surface dc, COLORREF colour) {
+LOGBRUSH solidBrush(COLORREF colour) {
   LOGBRUSH brush{};
   brush.lbStyle = BS_SOLID;
   brush.lbColor = colour;
   brush.lbHatch = 0;
-  return gdi::CreateBrushIndirect(dc, &brush);
+  return brush;
 }
 
 }  // namespace
@@ -29,18 +29,16 @@ void drawFrameAndBackground(Recording& recording, const Request& request, const 
   if (request.transparent) {
     gdi::SetBkMode(dc, TRANSPARENT);
   } else {
-    objects.backBrush = solidBrush(dc, request.backColour);
-    objects.backPen = gdi::CreatePen(dc, PS_INSIDEFRAME, kBackgroundPenWidth, request.backColour);
-    gdi::SelectObject(dc, objects.backBrush);
-    gdi::SelectObject(dc, objects.backPen);
+    const LOGBRUSH back = solidBrush(request.backColour);
+    objects.back = gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBackgroundPenWidth,
+                                             request.backColour, &back, true);
     gdi::Rectangle(dc, 0, 0, layout.FW, -layout.FH);
     gdi::SetBkMode(dc, TRANSPARENT);
     gdi::SetBkColor(dc, request.backColour);
   }
-  objects.barPen = gdi::CreatePen(dc, PS_INSIDEFRAME, kBarPenWidth, request.barColour);
-  objects.barBrush = solidBrush(dc, request.barColour);
-  gdi::SelectObject(dc, objects.barPen);
-  gdi::SelectObject(dc, objects.barBrush);
+  const LOGBRUSH bars = solidBrush(request.barColour);
+  objects.bars =
+      gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBarPenWidth, request.barColour, &bars, false);
 }
 
 }  // namespace zep

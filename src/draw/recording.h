@@ -9,12 +9,9 @@ namespace zep {
 
 // Every handle the call creates; 0 where the object does not exist.
 struct DrawingObjects {
-  gdi::Pen barPen{};
-  gdi::Brush barBrush{};
-  gdi::Pen backPen{};  // only with a background colour
-  gdi::Brush backBrush{};
+  gdi::PenAndBrush bars{};
+  gdi::PenAndBrush back{};  // only with a background colour
   gdi::Font textFont{};
-  gdi::Object systemFont{};  // stock: never deleted
 };
 
 struct Recording {

@@ -34,10 +34,10 @@ constexpr auto kFontStyles = [] {
 
 }  // namespace
 
-LOGFONTA textFontDescription(gdi::Object systemFont, const Request& request, const Layout& layout) {
+LOGFONTA textFontDescription(const Request& request, const Layout& layout) {
   LOGFONTA font;
   std::memset(&font, 0, sizeof font);
-  gdi::GetObjectA(systemFont, kSystemFontBytes, &font);
+  gdi::DescribeStockObject(SYSTEM_FONT, kSystemFontBytes, &font);
   const Options& o = request.options;
   font.lfHeight = layout.textHeight;
   font.lfWidth = o.autoFont() ? kAutoFontWidthPerNarrow * layout.widths.n : 0;
@@ -121,10 +121,8 @@ void drawText(Recording& recording, const Request& request, const Layout& layout
   gdi::Surface dc = recording.dc;
   DrawingObjects& objects = recording.objects;
   gdi::SetTextColor(dc, request.textColour);
-  objects.systemFont = gdi::StockObject(SYSTEM_FONT);
-  const LOGFONTA font = textFontDescription(objects.systemFont, request, layout);
-  objects.textFont = gdi::CreateFontIndirectA(dc, &font);
-  gdi::SelectObject(dc, objects.textFont);
+  const LOGFONTA font = textFontDescription(request, layout);
+  objects.textFont = gdi::SelectNewFont(dc, &font);
   gdi::SetTextAlign(dc, TA_CENTER | TA_TOP);
 
   const int32_t quietWidth = quietZone * layout.widths.n;

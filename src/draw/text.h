@@ -12,7 +12,7 @@ namespace zep {
 
 // The text font's description: the stock system font's first 50 bytes with
 // the request's size, turn, style and face name.
-LOGFONTA textFontDescription(gdi::Object systemFont, const Request& request, const Layout& layout);
+LOGFONTA textFontDescription(const Request& request, const Layout& layout);
 
 // Slot width S of the interpretation line: the bar area cut into L slots.
 int32_t slotWidth(int32_t W, int32_t quietWidth, size_t L);

@@ -16,11 +16,11 @@ static_assert(sizeof(METAFILEPICT) <= kClipboardBlockSize, "the platform's recor
 constexpr DWORD kNoFileSize = 0xFFFFFFFF;
 
 void deleteDrawingObjects(const DrawingObjects& objects) {
-  gdi::DeleteObject(objects.barPen);
-  gdi::DeleteObject(objects.barBrush);
+  gdi::DeleteObject(objects.bars.pen);
+  gdi::DeleteObject(objects.bars.brush);
   gdi::DeleteObject(objects.textFont);
-  if (objects.backPen != 0) gdi::DeleteObject(objects.backPen);
-  if (objects.backBrush != 0) gdi::DeleteObject(objects.backBrush);
+  if (objects.back.pen != 0) gdi::DeleteObject(objects.back.pen);
+  if (objects.back.brush != 0) gdi::DeleteObject(objects.back.brush);
 }
 
 HANDLE openFile(const char* name, DWORD access, DWORD disposition) {
@@ -82,9 +82,9 @@ bool isPixelValue(double x) { return std::isfinite(x) && x >= -2147483648.5 && x
 int closeRecording(Recording& recording, const Layout& layout, const DiskFile* file,
                    METAFILEPICT& picture) {
   gdi::Surface dc = recording.dc;
-  gdi::SelectObject(dc, recording.objects.systemFont);
-  gdi::SelectObject(dc, gdi::StockObject(BLACK_PEN));
-  gdi::SelectObject(dc, gdi::StockObject(BLACK_BRUSH));
+  gdi::SelectStockObject(dc, SYSTEM_FONT);
+  gdi::SelectStockObject(dc, BLACK_PEN);
+  gdi::SelectStockObject(dc, BLACK_BRUSH);
   picture.mm = MM_ANISOTROPIC;
   picture.xExt = layout.FW;
   picture.yExt = layout.FH;

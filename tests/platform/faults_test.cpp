@@ -1,10 +1,12 @@
 // The fault seam: an installed plan makes the chosen call fail the way the
 // real call fails, counts calls from its installation, and nothing fails
 // once it is removed.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform_test.h"
 #include "support/temp_dir.h"
@@ -346,6 +348,124 @@ TEST_F(Faults, RunsFailRecordByRecord) {
     EXPECT_EQ(asked, 4u);
     EXPECT_EQ(runBytes.size(), 18u + 6u + 14u * row.recorded);
     EXPECT_EQ(runBytes, singleBytes) << describe(runBytes) << "\n" << describe(singleBytes);
+  }
+}
+
+// The calls that make several calls' work in one ask the plan for each
+// part in the order of the calls they stand for, and fail each part as its
+// own call fails: the same bytes, the same objects made, the same calls
+// asked in the same order, whichever part fails.
+TEST_F(Faults, PairedCallsFailAsTheirCalls) {
+  // Every call asked, in order; the nth of one function fails.
+  struct Logging : zepgdi::FaultPlan {
+    Call fail;
+    unsigned nth;
+    std::vector<Call> asked;
+    unsigned failed = 0;
+    Logging(Call c, unsigned n) : fail(c), nth(n) {}
+    bool shouldFail(Call call, unsigned n, int) override {
+      asked.push_back(call);
+      if (call != fail || n != nth) return false;
+      ++failed;
+      return true;
+    }
+  };
+  struct Drawn {
+    Bytes bytes;
+    std::vector<Call> asked;
+    std::vector<int> objects;  // of each object made or replaced, the one it is (-1 for none)
+    Bytes described;
+    unsigned failed = 0;
+  };
+  const LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+  const LOGBRUSH blue{BS_SOLID, RGB(0, 0, 255), 0};
+  LOGFONTA font{};
+  font.lfHeight = -300;
+  std::memcpy(font.lfFaceName, "Arial", 5);
+  // The objects of one recording by number: those made, then the stock ones.
+  const auto draw = [&](bool paired, Call call, unsigned nth) {
+    Logging plan(call, nth);
+    Drawn d;
+    d.described.assign(60, 0xEE);
+    ScopedFaultPlan scope(plan);
+    ZepRecording* r = ZepRecOpen(nullptr);
+    std::vector<ZepRecObject*> known = {
+        ZepRecStockObject(SYSTEM_FONT), ZepRecStockObject(BLACK_PEN),
+        ZepRecStockObject(BLACK_BRUSH), ZepRecStockObject(WHITE_BRUSH),
+        ZepRecStockObject(DEVICE_DEFAULT_FONT)};
+    const auto note = [&](ZepRecObject* o) {
+      if (o == nullptr) return d.objects.push_back(-1);
+      auto at = std::find(known.begin(), known.end(), o);
+      if (at == known.end()) at = known.insert(known.end(), o);
+      d.objects.push_back(static_cast<int>(at - known.begin()));
+    };
+    ZepRecObject* firstPen = nullptr;
+    if (paired) {
+      const ZepRecPenAndBrush back = ZepRecSelectNewPenAndBrush(r, PS_INSIDEFRAME, 0, 7, &red, 1);
+      const ZepRecPenAndBrush bars = ZepRecSelectNewPenAndBrush(r, PS_SOLID, 3, 9, &blue, 0);
+      for (ZepRecObject* o : {back.pen, back.brush, bars.pen, bars.brush}) note(o);
+      firstPen = back.pen;
+      ZepRecDescribeStock(SYSTEM_FONT, 50, d.described.data());
+      note(ZepRecSelectNewFont(r, &font));
+      for (int i : {SYSTEM_FONT, BLACK_PEN, BLACK_BRUSH}) note(ZepRecSelectStock(r, i));
+    } else {
+      ZepRecObject* brush = ZepRecCreateBrush(r, &red);
+      ZepRecObject* pen = ZepRecCreatePen(r, PS_INSIDEFRAME, 0, 7);
+      ZepRecSelect(r, brush);
+      ZepRecSelect(r, pen);
+      ZepRecObject* barPen = ZepRecCreatePen(r, PS_SOLID, 3, 9);
+      ZepRecObject* barBrush = ZepRecCreateBrush(r, &blue);
+      ZepRecSelect(r, barPen);
+      ZepRecSelect(r, barBrush);
+      for (ZepRecObject* o : {pen, brush, barPen, barBrush}) note(o);
+      firstPen = pen;
+      ZepRecGetObject(ZepRecStockObject(SYSTEM_FONT), 50, d.described.data());
+      ZepRecObject* made = ZepRecCreateFont(r, &font);
+      ZepRecSelect(r, made);
+      note(made);
+      for (int i : {SYSTEM_FONT, BLACK_PEN, BLACK_BRUSH})
+        note(ZepRecSelect(r, ZepRecStockObject(i)));
+    }
+    // Selected again: only its selection, or its create record too when
+    // its first selection failed.
+    note(ZepRecSelect(r, firstPen));
+    HMETAFILE mf = ZepRecClose(r);
+    d.bytes = metafileBytes(mf);
+    DeleteMetaFile(mf);
+    d.asked = plan.asked;
+    d.failed = plan.failed;
+    return d;
+  };
+  const struct {
+    Call call;
+    unsigned nth;
+    const char* why;
+  } rows[] = {
+      {Call::Count, 0, "nothing fails"},
+      {Call::CreateBrushIndirect, 1, "the first object made, the brush"},
+      {Call::CreatePen, 1, "the second object made"},
+      {Call::CreatePen, 2, "the first of the second pair, the pen"},
+      {Call::CreateBrushIndirect, 2, "the second of the second pair"},
+      {Call::SelectObject, 1, "the first selection of a pair"},
+      {Call::SelectObject, 2, "the pen's selection: selected later with its create record"},
+      {Call::SelectObject, 4, "the second pair's second"},
+      {Call::GetObjectA, 1, "the stock font's description"},
+      {Call::CreateFontIndirectA, 1, "the font not made: its selection still asked"},
+      {Call::SelectObject, 5, "the font not selected"},
+      {Call::SelectObject, 6, "the stock font not selected back"},
+      {Call::SelectObject, 8, "the last stock object"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Drawn calls = draw(false, row.call, row.nth);
+    const Drawn paired = draw(true, row.call, row.nth);
+    const unsigned failures = row.call == Call::Count ? 0u : 1u;
+    EXPECT_EQ(calls.failed, failures);
+    EXPECT_EQ(paired.failed, failures);
+    EXPECT_EQ(paired.asked, calls.asked);
+    EXPECT_EQ(paired.objects, calls.objects);
+    EXPECT_EQ(paired.described, calls.described);
+    EXPECT_EQ(paired.bytes, calls.bytes) << describe(paired.bytes) << "\n" << describe(calls.bytes);
   }
 }
 

@@ -407,5 +407,88 @@ TEST_F(PrivateRecording, EmptyRowsRecordNothing) {
   EXPECT_EQ(dword(b, 12), 3u) << "mtMaxRecord: only META_EOF";
 }
 
+// The calls that make several calls' work in one record what those calls
+// record and hand back what they hand back, refusals included.
+TEST_F(PrivateRecording, PairedCallsRecordWhatTheirCallsRecord) {
+  const LOGBRUSH solid{BS_SOLID, RGB(1, 2, 3), 0};
+  const LOGBRUSH pattern{3 /* BS_PATTERN */, 0, 0};
+  const LOGFONTA font = fontNamed("Arial", -120);
+  const struct {
+    int style;
+    const LOGBRUSH* brush;
+    int brushFirst;
+    const char* why;
+  } rows[] = {
+      {PS_INSIDEFRAME, &solid, 1, "the brush made and selected first"},
+      {PS_SOLID, &solid, 0, "the pen first"},
+      {PS_INSIDEFRAME + 1, &solid, 1, "no pen: the brush alone"},
+      {PS_NULL, &pattern, 0, "no brush: the pen alone"},
+      {PS_NULL, nullptr, 1, "no brush at all"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    ZepRecording* calls = ZepRecOpen(nullptr);
+    ZepRecording* paired = ZepRecOpen(nullptr);
+    ASSERT_NE(calls, nullptr);
+    ASSERT_NE(paired, nullptr);
+    ZepRecObject* brush = row.brushFirst ? ZepRecCreateBrush(calls, row.brush) : nullptr;
+    ZepRecObject* pen = ZepRecCreatePen(calls, row.style, 2, RGB(4, 5, 6));
+    if (!row.brushFirst) brush = ZepRecCreateBrush(calls, row.brush);
+    ZepRecSelect(calls, row.brushFirst ? brush : pen);
+    ZepRecSelect(calls, row.brushFirst ? pen : brush);
+    ZepRecObject* made = ZepRecCreateFont(calls, &font);
+    ZepRecSelect(calls, made);
+    const ZepRecPenAndBrush both =
+        ZepRecSelectNewPenAndBrush(paired, row.style, 2, RGB(4, 5, 6), row.brush, row.brushFirst);
+    EXPECT_EQ(both.pen == nullptr, pen == nullptr);
+    EXPECT_EQ(both.brush == nullptr, brush == nullptr);
+    ZepRecObject* pairedFont = ZepRecSelectNewFont(paired, &font);
+    ASSERT_NE(pairedFont, nullptr);
+    // The stock objects selected back: each replaces what its call replaces.
+    const auto counterpart = [&](ZepRecObject* o) {
+      if (o != nullptr && o == made) return pairedFont;
+      if (o != nullptr && o == pen) return both.pen;
+      if (o != nullptr && o == brush) return both.brush;
+      return o;
+    };
+    for (int stock : {SYSTEM_FONT, BLACK_PEN, BLACK_BRUSH, BLACK_BRUSH}) {
+      ZepRecObject* replaced = ZepRecSelect(calls, ZepRecStockObject(stock));
+      ASSERT_NE(replaced, nullptr);
+      EXPECT_EQ(ZepRecSelectStock(paired, stock), counterpart(replaced)) << stock;
+    }
+    // Made objects selected again: their slot only.
+    if (pen != nullptr) ZepRecSelect(calls, pen);
+    if (both.pen != nullptr) ZepRecSelect(paired, both.pen);
+    EXPECT_EQ(ZepRecSelectStock(paired, -1), nullptr);
+    EXPECT_EQ(ZepRecSelectStock(paired, DEVICE_DEFAULT_FONT + 1), nullptr);
+    EXPECT_EQ(ZepRecSelectNewFont(paired, nullptr), nullptr);
+    const Bytes expected = closePrivate(calls);
+    const Bytes got = closePrivate(paired);
+    EXPECT_EQ(got, expected) << describe(got) << "\n" << describe(expected);
+  }
+}
+
+// A stock object's description by number is GetObjectA's of the object.
+TEST_F(PrivateRecording, DescribesStockObjectsByNumber) {
+  for (int i = -1; i <= DEVICE_DEFAULT_FONT + 1; ++i) {
+    SCOPED_TRACE(i);
+    ZepRecObject* o = ZepRecStockObject(i);
+    if (o == nullptr) {
+      uint8_t out[60] = {};
+      EXPECT_EQ(ZepRecDescribeStock(i, sizeof out, out), 0);
+      EXPECT_EQ(ZepRecDescribeStock(i, 0, nullptr), 0);
+      continue;
+    }
+    const int size = ZepRecGetObject(o, 0, nullptr);
+    EXPECT_EQ(ZepRecDescribeStock(i, 0, nullptr), size);
+    for (int n : {0, 1, 22, 50, size}) {
+      if (n > size) continue;
+      std::vector<uint8_t> a(static_cast<size_t>(size), 0xEE), b(a);
+      EXPECT_EQ(ZepRecDescribeStock(i, n, a.data()), ZepRecGetObject(o, n, b.data()));
+      EXPECT_EQ(a, b) << n << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zepgditest

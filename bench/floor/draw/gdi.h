@@ -22,7 +22,7 @@ struct FloorObject {
   uint8_t params[50];
   int slot;              // a made object's slot, -1 until it is selected
   int stock;             // a stock object's place in FloorWriter::stockSlots, else -1
-  const LOGFONTA* font;  // for GetObjectA of the stock font
+  const LOGFONTA* font;  // for DescribeStockObject of the stock font
 };
 
 // One recording's bytes: the header, then records; every object gets the
@@ -100,11 +100,6 @@ FloorObject* floorStock(int i);  // SYSTEM_FONT, BLACK_PEN, BLACK_BRUSH
 void floorFont(FloorObject& o, const LOGFONTA& f);
 
 inline Surface OpenRecording(LPCSTR) { return nullptr; }  // the benchmark opens its own
-inline Object StockObject(int i) { return floorStock(i); }
-inline int GetObjectA(Object o, int c, LPVOID pv) {
-  std::memcpy(pv, o->font, static_cast<size_t>(c));
-  return c;
-}
 inline Pen CreatePen(Surface s, int style, int width, COLORREF colour) {
   FloorObject& o = s->make(0x02FA, 10);
   FloorWriter::put16(o.params, style);
@@ -120,11 +115,6 @@ inline Brush CreateBrushIndirect(Surface s, const LOGBRUSH* b) {
   FloorWriter::put16(o.params + 6, static_cast<int32_t>(b->lbHatch));
   return &o;
 }
-inline Font CreateFontIndirectA(Surface s, const LOGFONTA* f) {
-  FloorObject& o = s->make(0x02FB, 50);
-  floorFont(o, *f);
-  return &o;
-}
 inline Object SelectObject(Surface s, Object o) {
   int& slot = o->stock >= 0 ? s->stockSlots[o->stock] : o->slot;
   if (slot < 0) {
@@ -133,6 +123,32 @@ inline Object SelectObject(Surface s, Object o) {
   }
   FloorWriter::put16(s->record(0x012D, 1), slot);
   return o;
+}
+struct PenAndBrush {
+  Pen pen;
+  Brush brush;
+};
+inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
+                                        const LOGBRUSH* brush, bool brushFirst) {
+  PenAndBrush made{};
+  if (brushFirst) made.brush = CreateBrushIndirect(s, brush);
+  made.pen = CreatePen(s, style, width, colour);
+  if (!brushFirst) made.brush = CreateBrushIndirect(s, brush);
+  if (brushFirst) SelectObject(s, made.brush);
+  SelectObject(s, made.pen);
+  if (!brushFirst) SelectObject(s, made.brush);
+  return made;
+}
+inline Font SelectNewFont(Surface s, const LOGFONTA* f) {
+  FloorObject& o = s->make(0x02FB, 50);
+  floorFont(o, *f);
+  SelectObject(s, &o);
+  return &o;
+}
+inline Object SelectStockObject(Surface s, int i) { return SelectObject(s, floorStock(i)); }
+inline int DescribeStockObject(int i, int c, LPVOID pv) {
+  std::memcpy(pv, floorStock(i)->font, static_cast<size_t>(c));
+  return c;
 }
 inline BOOL DeleteObject(Object) { return TRUE; }
 inline BOOL SetWindowExtEx(Surface s, int x, int y, LPSIZE) {

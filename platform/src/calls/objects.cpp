@@ -7,14 +7,16 @@
 namespace zepgdi {
 namespace {
 
-// A new pen, brush or font, described by describe(o), published; its
-// handle, or 0 when the table is full or memory runs out.
+// A new pen, brush or font, described by describe(o), its create record
+// made, published; its handle, or 0 when the table is full or memory runs
+// out.
 template <typename Describe>
 HGDIOBJ newGdiObject(Kind kind, Describe describe) {
   auto* o = reserve<GdiObject>(kind);
   if (o == nullptr) return 0;
   revive(*o);
   describe(*o);
+  makeCreateRecord(o->created, kind, *o);
   return publish(o);
 }
 

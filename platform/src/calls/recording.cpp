@@ -18,14 +18,47 @@ const PrivateObject* objectOf(const ZepRecObject* o) {
   return reinterpret_cast<const PrivateObject*>(o);
 }
 ZepRecObject* handOut(PrivateObject* o) { return reinterpret_cast<ZepRecObject*>(o); }
-// A stock object is never written through what a caller is handed.
-ZepRecObject* handOut(const PrivateObject* o) { return handOut(const_cast<PrivateObject*>(o)); }
 
-// A new pen, brush or font of the recording, described by describe(d).
-template <typename Describe>
-ZepRecObject* newObject(ZepRecording* r, Kind kind, Describe describe) {
-  return handOut(makePrivateObject(recordingOf(r), kind, describe));
+// The work of CreatePen, CreateBrushIndirect and CreateFontIndirectA: a
+// new object of the recording, nullptr when the call would fail.
+PrivateObject* makePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color) {
+  if (faultFor(Call::CreatePen) || !penStyleKnown(iStyle)) return nullptr;
+  return makePrivateObject(recordingOf(r), Kind::Pen, [=](Description& d) {
+    describePen(d, static_cast<UINT>(iStyle), cWidth, color);
+  });
 }
+PrivateObject* makeBrush(ZepRecording* r, const LOGBRUSH* plbrush) {
+  if (faultFor(Call::CreateBrushIndirect) || plbrush == nullptr ||
+      !brushStyleKnown(plbrush->lbStyle)) {
+    return nullptr;
+  }
+  return makePrivateObject(recordingOf(r), Kind::Brush,
+                           [plbrush](Description& d) { describeBrush(d, *plbrush); });
+}
+PrivateObject* makeFont(ZepRecording* r, const LOGFONTA* lplf) {
+  if (faultFor(Call::CreateFontIndirectA) || lplf == nullptr) return nullptr;
+  return makePrivateObject(recordingOf(r), Kind::Font,
+                           [lplf](Description& d) { describeFont(d, *lplf); });
+}
+
+// SelectObject's work: the object replaced, nullptr when nothing was
+// selected (no object, or the records could not be made).
+PrivateObject* select(ZepRecording* r, PrivateObject* o) {
+  if (faultFor(Call::SelectObject) || o == nullptr) return nullptr;
+  return selectPrivate(recordingOf(r), *o);
+}
+
+// SelectObject of o, which the recording has just made (nullptr when it
+// could not be), of kind kKind.
+template <Kind kKind>
+void selectMade(ZepRecording* r, PrivateObject* o) {
+  if (faultFor(Call::SelectObject) || o == nullptr) return;
+  if (selectOwn(recordingOf(r), *o, kKind)) replaceSelected(recordingOf(r), *o, kKind);
+}
+
+// The stock object of that number as private recordings select it; a
+// stock object is never written through what a caller is handed.
+PrivateObject* stock(int i) { return const_cast<PrivateObject*>(privateStockObject(i)); }
 
 // A state setter's record.  A private recording keeps no state but its
 // selections: nothing reads the rest (the records are the picture).
@@ -74,26 +107,18 @@ UINT ZepRecSetTextAlign(ZepRecording* r, UINT align) {
 }
 
 ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color) {
-  if (faultFor(Call::CreatePen)) return nullptr;
-  if (!penStyleKnown(iStyle)) return nullptr;
-  return newObject(r, Kind::Pen, [=](Description& d) {
-    describePen(d, static_cast<UINT>(iStyle), cWidth, color);
-  });
+  return handOut(makePen(r, iStyle, cWidth, color));
 }
 
 ZepRecObject* ZepRecCreateBrush(ZepRecording* r, const LOGBRUSH* plbrush) {
-  if (faultFor(Call::CreateBrushIndirect)) return nullptr;
-  if (plbrush == nullptr || !brushStyleKnown(plbrush->lbStyle)) return nullptr;
-  return newObject(r, Kind::Brush, [plbrush](Description& d) { describeBrush(d, *plbrush); });
+  return handOut(makeBrush(r, plbrush));
 }
 
 ZepRecObject* ZepRecCreateFont(ZepRecording* r, const LOGFONTA* lplf) {
-  if (faultFor(Call::CreateFontIndirectA)) return nullptr;
-  if (lplf == nullptr) return nullptr;
-  return newObject(r, Kind::Font, [lplf](Description& d) { describeFont(d, *lplf); });
+  return handOut(makeFont(r, lplf));
 }
 
-ZepRecObject* ZepRecStockObject(int i) { return handOut(privateStockObject(i)); }
+ZepRecObject* ZepRecStockObject(int i) { return handOut(stock(i)); }
 
 int ZepRecGetObject(const ZepRecObject* o, int c, LPVOID pv) {
   if (faultFor(Call::GetObjectA)) return 0;
@@ -102,9 +127,38 @@ int ZepRecGetObject(const ZepRecObject* o, int c, LPVOID pv) {
 }
 
 ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o) {
+  return handOut(select(r, objectOf(o)));
+}
+
+ZepRecPenAndBrush ZepRecSelectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth,
+                                             COLORREF color, const LOGBRUSH* plbrush,
+                                             int brushFirst) {
+  PrivateObject* brush = brushFirst ? makeBrush(r, plbrush) : nullptr;
+  PrivateObject* pen = makePen(r, iStyle, cWidth, color);
+  if (!brushFirst) brush = makeBrush(r, plbrush);
+  if (brushFirst) selectMade<Kind::Brush>(r, brush);
+  selectMade<Kind::Pen>(r, pen);
+  if (!brushFirst) selectMade<Kind::Brush>(r, brush);
+  return ZepRecPenAndBrush{handOut(pen), handOut(brush)};
+}
+
+ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf) {
+  PrivateObject* font = makeFont(r, lplf);
+  selectMade<Kind::Font>(r, font);
+  return handOut(font);
+}
+
+ZepRecObject* ZepRecSelectStock(ZepRecording* r, int i) {
   if (faultFor(Call::SelectObject)) return nullptr;
-  if (o == nullptr) return nullptr;
-  return handOut(selectPrivate(recordingOf(r), *objectOf(o)));
+  PrivateObject* o = stock(i);
+  if (o == nullptr || !selectStock(recordingOf(r), i)) return nullptr;
+  return handOut(replaceSelected(recordingOf(r), *o, o->kind));
+}
+
+int ZepRecDescribeStock(int i, int c, LPVOID pv) {
+  if (faultFor(Call::GetObjectA)) return 0;
+  const PrivateObject* o = privateStockObject(i);
+  return o != nullptr ? describeObject(o->kind, o->d, c, pv) : 0;
 }
 
 BOOL ZepRecRectangle(ZepRecording* r, int left, int top, int right, int bottom) {

@@ -74,6 +74,7 @@ struct Stock {
       auto* o = new GdiObject(stockKind(i));
       o->permanent = true;
       describeStock(i, *o);
+      makeCreateRecord(o->created, o->kind, *o);
       placePermanent(kFirstStockEntry + static_cast<uint32_t>(i), o);
       objects[i] = o;
     }
@@ -143,12 +144,6 @@ bool GdiObject::addMoreHolding(const Holding& h) {
     return false;
   }
   return true;
-}
-
-void describeFont(Description& d, const LOGFONTA& font) {
-  d.font = font;
-  uint8_t* p = startCreated(d, kMetaCreateFontIndirect, kFontRecordBytes);
-  d.faceLength = static_cast<uint8_t>(encodeFont(p, font));
 }
 
 size_t descriptionSize(Kind kind) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "objects/handles.h"
@@ -77,17 +78,21 @@ struct PenData {
   COLORREF color = 0;
 };
 
-// What a pen, brush or font is, fixed from its creation on: its
-// description and its create record, made with it, so that each first
-// selection into a recording copies it.
+// What a pen, brush or font is, fixed from its creation on.
 struct Description {
   PenData pen;
   LOGBRUSH brush{};
   LOGFONTA font{};
-  uint8_t created[kLongestCreateRecord] = {};  // the whole record
-  uint8_t createdWords = 0;
   // A font's face name length up to its NUL, LF_FACESIZE without one.
   uint8_t faceLength = 0;
+};
+
+// The create record of an object that many recordings select (one reached
+// by handle, a stock object): made once with the object, so that each first
+// selection into a recording copies it.
+struct CreateRecord {
+  uint8_t bytes[kLongestCreateRecord] = {};  // the whole record
+  uint8_t words = 0;
 };
 
 struct GdiObject;
@@ -117,6 +122,7 @@ struct Holding {
 // Pens, brushes and fonts reached by handle.
 struct GdiObject : Shared, Description {
   using Shared::Shared;
+  CreateRecord created;
   // Under the lock (or the holder's own, for an object nobody else can
   // reach): who holds it, rarely more than one.
   Holding firstHolding{nullptr, 0, 0};
@@ -156,20 +162,43 @@ inline bool brushStyleKnown(UINT style) {
   return style == BS_SOLID || style == BS_NULL || style == BS_HATCHED;
 }
 
-// Sets the description of a new pen, brush or font and its create record.
-inline uint8_t* startCreated(Description& d, uint16_t function, size_t paramBytes) {
-  d.createdWords = static_cast<uint8_t>(3 + paramBytes / 2);
-  return RecordWriter::startRecord(d.created, function, static_cast<uint32_t>(paramBytes / 2));
-}
+// Sets the description of a new pen, brush or font.
 inline void describePen(Description& d, UINT style, LONG width, COLORREF color) {
   d.pen = PenData{style, width, color};
-  encodePen(startCreated(d, kMetaCreatePenIndirect, kPenRecordBytes), style, width, color);
 }
-inline void describeBrush(Description& d, const LOGBRUSH& brush) {
-  d.brush = brush;
-  encodeBrush(startCreated(d, kMetaCreateBrushIndirect, kBrushRecordBytes), brush);
+inline void describeBrush(Description& d, const LOGBRUSH& brush) { d.brush = brush; }
+inline void describeFont(Description& d, const LOGFONTA& font) {
+  d.font = font;
+  d.faceLength = static_cast<uint8_t>(strnlen(font.lfFaceName, LF_FACESIZE));
 }
-void describeFont(Description& d, const LOGFONTA& font);
+
+// The create record of an object of that kind (a pen, brush or font): its
+// function, its parameter words, and its parameters from its description.
+constexpr uint16_t createFunction(Kind kind) {
+  return kind == Kind::Pen     ? kMetaCreatePenIndirect
+         : kind == Kind::Brush ? kMetaCreateBrushIndirect
+                               : kMetaCreateFontIndirect;
+}
+constexpr uint32_t createParamWords(Kind kind) {
+  const size_t bytes = kind == Kind::Pen     ? kPenRecordBytes
+                       : kind == Kind::Brush ? kBrushRecordBytes
+                                             : kFontRecordBytes;
+  return static_cast<uint32_t>(bytes / 2);
+}
+inline void encodeCreate(uint8_t* p, Kind kind, const Description& d) {
+  if (kind == Kind::Pen) {
+    encodePen(p, d.pen.style, d.pen.width, d.pen.color);
+  } else if (kind == Kind::Brush) {
+    encodeBrush(p, d.brush);
+  } else {
+    encodeFont(p, d.font, d.faceLength);
+  }
+}
+inline void makeCreateRecord(CreateRecord& c, Kind kind, const Description& d) {
+  const uint32_t words = createParamWords(kind);
+  c.words = static_cast<uint8_t>(3 + words);
+  encodeCreate(RecordWriter::startRecord(c.bytes, createFunction(kind), words), kind, d);
+}
 // The first n bytes (1 up to its size) of the description of an object of
 // that kind, as GetObjectA writes it; a font's face name only up to its
 // NUL.

@@ -26,8 +26,8 @@ namespace {
 
 // The object's create record in the lowest free slot, then META_SELECTOBJECT
 // of the slot.
-bool writeCreateAndSelect(Recording& r, const Description& d, uint32_t* slot) {
-  return writeCreate(r, d, slot) && writeSelect(r, *slot);
+bool writeCreateAndSelect(Recording& r, const CreateRecord& c, uint32_t* slot) {
+  return writeCreate(r, c, slot) && writeSelect(r, *slot);
 }
 
 }  // namespace
@@ -36,6 +36,7 @@ PrivateStock::PrivateStock() {
   for (int i = 0; i < kStockCount; ++i) {
     PrivateObject& o = objects[i];
     known[i] = stockDescription(i, &o.kind, &o.d);
+    if (known[i]) makeCreateRecord(created[i], o.kind, o.d);
     o.stock = static_cast<int8_t>(i);
   }
 }
@@ -95,12 +96,12 @@ Recording* openRecording(const char* file, bool privateToCaller) {
 }
 
 bool recordSelection(Recording& r, GdiObject& o) {
-  if (o.permanent) return selectKept(r, o, r.stockSlots[stockIndex(o)]);
+  if (o.permanent) return selectKept(r, o.created, r.stockSlots[stockIndex(o)]);
   const uint64_t serial = r.serial();
   const int known = o.slotIn(&r, serial);
   if (known >= 0) return writeSelect(r, static_cast<uint32_t>(known));
   uint32_t slot = 0;
-  if (!writeCreateAndSelect(r, o, &slot)) return false;
+  if (!writeCreateAndSelect(r, o.created, &slot)) return false;
   // Without memory for the holding the records stay, and the slot is never
   // used again.
   return o.addHolding(Holding{&r, serial, slot});

@@ -30,9 +30,8 @@ constexpr int kMaxTextBytes = 32767;
 struct Recording;
 
 // A pen, brush or font of a private recording, or a stock object as
-// private recordings select it: a plain value, its create record's
-// parameters made once.  No handle, lock or holdings: no other thread can
-// know it.
+// private recordings select it: a plain value, its description.  No
+// handle, lock or holdings: no other thread can know it.
 struct PrivateObject {
   Kind kind = Kind::Pen;
   int8_t stock = -1;  // a stock object's GetStockObject number; -1 for a made one
@@ -188,12 +187,13 @@ PrivateObject* makePrivateObject(Recording& r, Kind kind, Describe describe) {
   describe(startPrivateObject(o, r, kind)->d);
   return o;
 }
-// The stock objects as private recordings select them, made when the
-// library is loaded (from the descriptions alone, not the stock table, so
-// that the order in which the two are made does not matter) and never
-// changed.
+// The stock objects as private recordings select them, each with its
+// create record, made when the library is loaded (from the descriptions
+// alone, not the stock table, so that the order in which the two are made
+// does not matter) and never changed.
 struct PrivateStock {
   PrivateObject objects[kStockCount];
+  CreateRecord created[kStockCount];
   bool known[kStockCount] = {};
   PrivateStock();
 };
@@ -211,40 +211,63 @@ inline bool writeSelect(Recording& r, uint32_t slot) {
   return r.writer.made();
 }
 
-// The object's create record in the lowest free slot, which it fits with
-// the room kept for one short record; false when the table is full.
-inline bool writeCreate(Recording& r, const Description& d, uint32_t* slot) {
+// The object's create record, made beforehand, in the lowest free slot,
+// which it fits with the room kept for one short record; false when the
+// table is full.
+inline bool writeCreate(Recording& r, const CreateRecord& c, uint32_t* slot) {
   if (!r.slots.take(slot)) return false;
-  r.writer.putMade<kLongestCreateRecord>(d.created, d.createdWords);
+  r.writer.putMade<kLongestCreateRecord>(c.bytes, c.words);
   return true;
 }
 
 // The selection of an object whose slot the recording keeps in known (the
-// slot plus one, 0 before its first selection): a stock object's, or a
-// private recording's own object's.
-inline bool selectKept(Recording& r, const Description& d, uint16_t& known) {
+// slot plus one, 0 before its first selection), its create record, made
+// beforehand, written at the first: false when the table is full.  For
+// stock objects and objects reached by handle.
+inline bool selectKept(Recording& r, const CreateRecord& c, uint16_t& known) {
   if (known == 0) {
     uint32_t slot = 0;
-    if (!writeCreate(r, d, &slot)) return false;
+    if (!writeCreate(r, c, &slot)) return false;
     known = static_cast<uint16_t>(slot + 1);
   }
   return writeSelect(r, known - 1u);
 }
 
-// SelectObject into a private recording: the records, then the selection;
-// the object replaced, nullptr when the records could not be made.
-inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
-  uint16_t* known = &o.slot;
-  if (o.stock >= 0) {
-    known = &r.stockSlots[o.stock];
-  } else if (o.owner != &r) {
-    return nullptr;  // another recording's
+inline bool selectStock(Recording& r, int index) {
+  return selectKept(r, g_privateStock.created[index], r.stockSlots[index]);
+}
+
+// The selection of the recording's own object o, of that kind.  Its create
+// record is written straight into the recording from its description at
+// its first selection, mostly its only one: false when the table is full.
+inline bool selectOwn(Recording& r, PrivateObject& o, Kind kind) {
+  if (o.slot == 0) {
+    uint32_t slot = 0;
+    if (!r.slots.take(&slot)) return false;
+    encodeCreate(r.writer.beginShort(createFunction(kind), createParamWords(kind)), kind, o.d);
+    o.slot = static_cast<uint16_t>(slot + 1);
   }
-  if (!selectKept(r, o.d, *known)) return nullptr;
-  PrivateObject*& selected = r.selectedOf(o.kind);
+  return writeSelect(r, o.slot - 1u);
+}
+
+// Notes o as the recording's selected object of that kind; the one it
+// replaces.
+inline PrivateObject* replaceSelected(Recording& r, PrivateObject& o, Kind kind) {
+  PrivateObject*& selected = r.selectedOf(kind);
   PrivateObject* previous = selected;
   selected = &o;
   return previous;
+}
+
+// SelectObject into a private recording: the records, then the selection;
+// the object replaced, nullptr when the records could not be made.
+inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
+  if (o.stock >= 0) {
+    if (!selectStock(r, o.stock)) return nullptr;
+  } else if (o.owner != &r || !selectOwn(r, o, o.kind)) {
+    return nullptr;  // another recording's, or the records could not be made
+  }
+  return replaceSelected(r, o, o.kind);
 }
 
 }  // namespace zepgdi

@@ -12,7 +12,7 @@ constexpr size_t kLongestRecordedFace = LF_FACESIZE - 2;
 
 }  // namespace
 
-size_t encodeFont(uint8_t* p, const LOGFONTA& f) {
+void encodeFont(uint8_t* p, const LOGFONTA& f, size_t faceLength) {
   // Five words, eight bytes, then the 32-byte face name up to its NUL,
   // zero-filled.  As the real GDI does, a name of 31 or more bytes before
   // its NUL (or with no NUL) is left empty.
@@ -24,10 +24,8 @@ size_t encodeFont(uint8_t* p, const LOGFONTA& f) {
   const uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
                             f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
   std::memcpy(p + 10, bytes, sizeof bytes);
-  const size_t length = strnlen(f.lfFaceName, LF_FACESIZE);
   std::memset(p + 18, 0, LF_FACESIZE);
-  if (length <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, length);
-  return length;
+  if (faceLength <= kLongestRecordedFace) std::memcpy(p + 18, f.lfFaceName, faceLength);
 }
 
 }  // namespace zepgdi

@@ -31,8 +31,8 @@ inline void encodeBrush(uint8_t* p, const LOGBRUSH& brush) {
   put32(p + 2, brush.lbColor);
   put16(p + 6, static_cast<uint32_t>(brush.lbHatch));
 }
-// The 16-bit LOGFONT; its face name's length up to its NUL (LF_FACESIZE
-// without one).
-size_t encodeFont(uint8_t* p, const LOGFONTA& font);
+// The 16-bit LOGFONT, given its face name's length up to its NUL
+// (LF_FACESIZE without one).
+void encodeFont(uint8_t* p, const LOGFONTA& font, size_t faceLength);
 
 }  // namespace zepgdi
