@@ -83,8 +83,6 @@ struct Stock {
 // Made when the library is loaded and never destroyed.
 const Stock& g_stock = *new Stock;
 
-constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
-
 // The holdings of a deleted object, taken under its lock to be told once it
 // is dropped: mostly one, the first, kept in place; the others, if any, on
 // the heap (the object keeps its own list's storage for its next life).
@@ -144,33 +142,6 @@ bool GdiObject::addMoreHolding(const Holding& h) {
     return false;
   }
   return true;
-}
-
-size_t descriptionSize(Kind kind) {
-  return kind == Kind::Pen     ? sizeof(LOGPEN)
-         : kind == Kind::Brush ? sizeof(LOGBRUSH)
-                               : sizeof(LOGFONTA);
-}
-
-int describeInto(Kind kind, const Description& d, size_t n, uint8_t* out) {
-  if (kind == Kind::Pen) {
-    const LOGPEN pen{d.pen.style, POINT{d.pen.width, 0}, d.pen.color};
-    std::memcpy(out, &pen, n);
-  } else if (kind == Kind::Brush) {
-    std::memcpy(out, &d.brush, n);
-  } else {
-    const size_t faceBytes = std::min<size_t>(d.faceLength + 1u, LF_FACESIZE);
-    std::memcpy(out, &d.font, std::min(n, kFaceOffset + faceBytes));
-    if (n == sizeof d.font) out[sizeof d.font - 1] = 0;
-  }
-  return static_cast<int>(n);
-}
-
-int describeObject(Kind kind, const Description& d, int c, void* out) {
-  const size_t size = descriptionSize(kind);
-  if (out == nullptr) return static_cast<int>(size);
-  if (c <= 0) return 0;
-  return describeInto(kind, d, std::min(static_cast<size_t>(c), size), static_cast<uint8_t*>(out));
 }
 
 bool stockDescription(int index, Kind* kind, Description* d) {

@@ -8,7 +8,9 @@
 // their holders.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -199,14 +201,36 @@ inline void makeCreateRecord(CreateRecord& c, Kind kind, const Description& d) {
   c.words = static_cast<uint8_t>(3 + words);
   encodeCreate(RecordWriter::startRecord(c.bytes, createFunction(kind), words), kind, d);
 }
+constexpr size_t descriptionSize(Kind kind) {
+  return kind == Kind::Pen     ? sizeof(LOGPEN)
+         : kind == Kind::Brush ? sizeof(LOGBRUSH)
+                               : sizeof(LOGFONTA);
+}
 // The first n bytes (1 up to its size) of the description of an object of
 // that kind, as GetObjectA writes it; a font's face name only up to its
 // NUL.
-int describeInto(Kind kind, const Description& d, size_t n, uint8_t* out);
-size_t descriptionSize(Kind kind);
+inline int describeInto(Kind kind, const Description& d, size_t n, uint8_t* out) {
+  if (kind == Kind::Pen) {
+    const LOGPEN pen{d.pen.style, POINT{d.pen.width, 0}, d.pen.color};
+    std::memcpy(out, &pen, n);
+  } else if (kind == Kind::Brush) {
+    std::memcpy(out, &d.brush, n);
+  } else {
+    constexpr size_t kFaceOffset = offsetof(LOGFONTA, lfFaceName);
+    const size_t faceBytes = std::min<size_t>(d.faceLength + 1u, LF_FACESIZE);
+    std::memcpy(out, &d.font, std::min(n, kFaceOffset + faceBytes));
+    if (n == sizeof d.font) out[sizeof d.font - 1] = 0;
+  }
+  return static_cast<int>(n);
+}
 // GetObjectA's answer: the size for no out, else the first c bytes (0 for
 // c below 1).
-int describeObject(Kind kind, const Description& d, int c, void* out);
+inline int describeObject(Kind kind, const Description& d, int c, void* out) {
+  const size_t size = descriptionSize(kind);
+  if (out == nullptr) return static_cast<int>(size);
+  if (c <= 0) return 0;
+  return describeInto(kind, d, std::min(static_cast<size_t>(c), size), static_cast<uint8_t*>(out));
+}
 
 // A pen, brush or font, deleted or not, stock objects included.
 GdiObject* lookupGdi(uint32_t h);

@@ -35,9 +35,10 @@ bool writeCreateAndSelect(Recording& r, const CreateRecord& c, uint32_t* slot) {
 PrivateStock::PrivateStock() {
   for (int i = 0; i < kStockCount; ++i) {
     PrivateObject& o = objects[i];
-    known[i] = stockDescription(i, &o.kind, &o.d);
-    if (known[i]) makeCreateRecord(created[i], o.kind, o.d);
     o.stock = static_cast<int8_t>(i);
+    if (!stockDescription(i, &o.kind, &o.d)) continue;
+    makeCreateRecord(created[i], o.kind, o.d);
+    byNumber[i] = &o;
   }
 }
 

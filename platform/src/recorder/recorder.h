@@ -194,7 +194,7 @@ PrivateObject* makePrivateObject(Recording& r, Kind kind, Describe describe) {
 struct PrivateStock {
   PrivateObject objects[kStockCount];
   CreateRecord created[kStockCount];
-  bool known[kStockCount] = {};
+  const PrivateObject* byNumber[kStockCount] = {};  // nullptr for numbers the layer has not
   PrivateStock();
 };
 extern const PrivateStock g_privateStock;
@@ -203,7 +203,7 @@ extern const PrivateStock g_privateStock;
 // select it; nullptr for numbers the layer has not.
 inline const PrivateObject* privateStockObject(int index) {
   if (index < 0 || index >= kStockCount) return nullptr;
-  return g_privateStock.known[index] ? &g_privateStock.objects[index] : nullptr;
+  return g_privateStock.byNumber[index];
 }
 // META_SELECTOBJECT of the slot.
 inline bool writeSelect(Recording& r, uint32_t slot) {
