@@ -544,6 +544,50 @@ TEST_F(Handles, CountsAndStaleHandlesAcrossThreads) {
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_PEN), pens);
 }
 
+// A private recording's metafile, once deleted, waits for that recording's
+// next opening, reserved again: it comes back under a handle of its own,
+// the deleted handle stays dead, and only the metafiles alive are counted,
+// whatever the order they are deleted in.
+TEST_F(Handles, PrivateMetafilesComeBackUnderNewHandles) {
+  struct Made {
+    HMETAFILE mf;
+    Bytes expected;
+  };
+  std::vector<Made> alive;
+  std::vector<HMETAFILE> dead;
+  std::set<HMETAFILE> seen;
+  for (int round = 0; round < 300; ++round) {
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowExtEx(dc, round, 7, nullptr);
+    const Bytes expected = closeAndRead(dc);
+    ZepRecording* r = ZepRecOpen(nullptr);
+    ASSERT_NE(r, nullptr);
+    ZepRecSetWindowExt(r, round, 7);
+    const HMETAFILE mf = ZepRecClose(r);
+    ASSERT_NE(mf, 0u);
+    ASSERT_TRUE(seen.insert(mf).second) << "round " << round << ": a handle came back";
+    alive.push_back({mf, expected});
+    // Two of three deleted, the newest or an older one in turn.
+    if (round % 3 != 0) {
+      const size_t i = round % 2 == 0 ? alive.size() - 1 : alive.size() / 2;
+      ASSERT_TRUE(DeleteMetaFile(alive[i].mf)) << "round " << round;
+      dead.push_back(alive[i].mf);
+      alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), static_cast<UINT>(alive.size()));
+  for (HMETAFILE mf : dead) {
+    EXPECT_EQ(GetMetaFileBitsEx(mf, 0, nullptr), 0u);
+    EXPECT_FALSE(DeleteMetaFile(mf));
+  }
+  for (const Made& m : alive) {
+    EXPECT_EQ(metafileBytes(m.mf), m.expected);
+    EXPECT_TRUE(DeleteMetaFile(m.mf));
+  }
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 0u);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_RECORDING), 0u);
+}
+
 // Threads take the table's 64 shards in turn, so that with more threads
 // than shards several share one, and a private recording one of them gives
 // back is taken again by another.  Each recording, drawn and read at once

@@ -23,27 +23,34 @@ struct alignas(kCacheLine) Shard {
   uint32_t nextIndex = 0;           // within the shard's range
   Object* pooled[kKindCount] = {};  // each kind's, linked by nextPooled
   int64_t live[kKindCount] = {};
-  Object* unnamed = nullptr;  // linked by nextUnnamed, each kept for good
+  // The unnamed objects made in it, each kept for good, the newest first,
+  // linked by nextUnnamed: added under the lock, walked without it.
+  std::atomic<Object*> unnamed{nullptr};
 
   // An unnamed object of that kind given back, taken; nullptr for none.
   Object* takeUnnamed(Kind kind) {
-    for (Object* o = unnamed; o != nullptr; o = o->nextUnnamed) {
-      if (o->kind == kind && !o->unnamedTaken.load(std::memory_order_acquire)) {
-        o->unnamedTaken.store(true, std::memory_order_relaxed);
-        return o;
-      }
+    for (Object* o = unnamed.load(std::memory_order_acquire); o != nullptr; o = o->nextUnnamed) {
+      if (o->kind == kind && !o->unnamedTaken.exchange(true, std::memory_order_acquire)) return o;
     }
     return nullptr;
   }
+  // Under the lock: a new unnamed object, taken.
   void keepUnnamed(Object* o) {
     o->unnamedTaken.store(true, std::memory_order_relaxed);
-    o->nextUnnamed = unnamed;
-    unnamed = o;
+    o->nextUnnamed = unnamed.load(std::memory_order_relaxed);
+    unnamed.store(o, std::memory_order_release);
   }
-  int64_t unnamedTaken(int kind) const {
-    int64_t n = 0;
-    for (const Object* o = unnamed; o != nullptr; o = o->nextUnnamed) {
-      if (static_cast<int>(o->kind) == kind && o->unnamedTaken.load(std::memory_order_relaxed)) ++n;
+  // The live objects of a kind: those pooled and reserved, less those kept
+  // spare, and the unnamed ones taken.
+  int64_t liveOf(int kind) const {
+    int64_t n = live[kind];
+    for (const Object* o = unnamed.load(std::memory_order_acquire); o != nullptr;
+         o = o->nextUnnamed) {
+      if (static_cast<int>(o->kind) == kind && o->unnamedTaken.load(std::memory_order_relaxed)) {
+        ++n;
+      }
+      const Object* spare = o->spare.load(std::memory_order_acquire);
+      if (spare != nullptr && static_cast<int>(spare->kind) == kind) --n;
     }
     return n;
   }
@@ -82,8 +89,16 @@ class Table {
     g_entries[index].handle.store(0, std::memory_order_release);
     Shard& shard = shards_[index / kIndicesPerShard];
     SpinGuard guard(shard.lock);
-    --shard.live[static_cast<int>(o->kind)];
     g_entries[index].last = h;
+    if (o->maker != nullptr) {
+      renew(g_entries[index], index, o);
+      Object* none = nullptr;
+      if (o->maker->spare.compare_exchange_strong(none, o, std::memory_order_release,
+                                                  std::memory_order_relaxed)) {
+        return;  // still counted, as a spare
+      }
+    }
+    --shard.live[static_cast<int>(o->kind)];
     shard.pool(o);
     try {
       shard.freeIndices.push_back(index);
@@ -95,20 +110,28 @@ class Table {
                       Object** reserved) {
     const uint32_t s = threadShard();
     Shard& shard = shards_[s];
-    SpinGuard guard(shard.lock);
     Object* o = shard.takeUnnamed(kind);
+    if (o != nullptr) {
+      *reserved = o->spare.exchange(nullptr, std::memory_order_acquire);
+      if (*reserved != nullptr) return o;
+    }
+    SpinGuard guard(shard.lock);
     if (o == nullptr) {
       if ((o = make(kind)) == nullptr) return nullptr;
       shard.keepUnnamed(o);
     }
     *reserved = reserveUnder(shard, s, reservedKind, makeReserved);
-    if (*reserved != nullptr) return o;
-    // The thread's shard is full: the reserved object from another.
-    guard.release();
-    *reserved = reserveFrom((s + 1) % kShards, reservedKind, makeReserved);
-    if (*reserved != nullptr) return o;
-    giveUnnamed(o);
-    return nullptr;
+    if (*reserved == nullptr) {
+      // The thread's shard is full: the reserved object from another.
+      guard.release();
+      *reserved = reserveFrom((s + 1) % kShards, reservedKind, makeReserved);
+      if (*reserved == nullptr) {
+        giveUnnamed(o);
+        return nullptr;
+      }
+    }
+    (*reserved)->maker = o;
+    return o;
   }
 
   UINT count(int kind) {
@@ -116,7 +139,7 @@ class Table {
     for (Shard& shard : shards_) {
       SpinGuard guard(shard.lock);
       for (int k = 1; k < kKindCount; ++k) {
-        if (kind == ZEP_OBJ_ANY || kind == k) total += shard.live[k] + shard.unnamedTaken(k);
+        if (kind == ZEP_OBJ_ANY || kind == k) total += shard.liveOf(k);
       }
     }
     return total > 0 ? static_cast<UINT>(total) : 0;
@@ -168,6 +191,7 @@ class Table {
       shard.freeIndices.pop_back();
     }
     ++shard.live[static_cast<int>(kind)];
+    o->maker = nullptr;
     renew(g_entries[index], index, o);
     return o;
   }

@@ -56,10 +56,14 @@ struct alignas(kCacheLine) Object {
   // kind.
   Object* nextPooled = nullptr;
   // An object reached by no handle (see takeUnnamed): the next of its
-  // shard's, fixed once it is made, and whether a caller has it, set under
-  // the shard's lock and cleared by that caller alone.
+  // shard's, fixed once it is made; whether a caller has it, set by the
+  // caller that takes it and cleared by that caller alone; and the object
+  // reserved for its next taker, not yet published, if it has one.
   Object* nextUnnamed = nullptr;
   std::atomic<bool> unnamedTaken{false};
+  std::atomic<Object*> spare{nullptr};
+  // The unnamed object it was reserved beside, or nullptr.
+  Object* maker = nullptr;
 };
 
 constexpr uint32_t kIndexBits = 20;
@@ -165,15 +169,18 @@ inline uint32_t publish(Object* object) {
 }
 // Makes the handle unreachable and returns the object to its pool, under
 // its entry's next handle.  Also for a reserved object never published.
+// An object reserved beside an unnamed one goes back to that one instead,
+// reserved again under its entry's next handle, when it has none spare.
 void retire(Object* object);
 
 // An object that no handle will ever reach (a recording private to its
 // caller), one of those of its kind the calling thread's shard keeps, or a
-// new one it keeps from now on; and beside it, in the same hold of the
-// shard's lock, the reserved object it will make (its metafile), as
-// reserve() gives it, in *reserved.  Both count as live from now on, the
-// unnamed one until giveUnnamed() gives it back, which needs no lock: the
-// shard takes only unnamed objects given back.  nullptr, and nothing
+// new one it keeps from now on; and beside it the reserved object it will
+// make (its metafile), in *reserved: its spare, given back by retire(),
+// when it has one, else one reserved as reserve() gives them.  The unnamed
+// object counts as live until giveUnnamed() gives it back, the reserved one
+// from now on.  Neither taking an unnamed object given back nor its spare
+// needs the shard's lock, nor does giving it back.  nullptr, and nothing
 // taken, when memory runs out or the table is full.
 Object* takeUnnamed(Kind kind, MakeObject make, Kind reservedKind, MakeObject makeReserved,
                     Object** reserved);
@@ -185,7 +192,7 @@ T* takeUnnamed(Kind kind, Kind reservedKind, Reserved** reserved) {
   *reserved = static_cast<Reserved*>(r);
   return o;
 }
-// What the caller wrote to the object is seen by its next taker.
+// What its caller wrote to the object is seen by its next taker.
 inline void giveUnnamed(Object* object) {
   object->unnamedTaken.store(false, std::memory_order_release);
 }
