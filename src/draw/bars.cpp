@@ -81,7 +81,7 @@ gdi::Run barRun(std::string_view elements, const BarSpan& span, Widths widths, i
 
   // Across, every bar spans the band from its top to its bottom.
   const Corners height = orientation.toFrameAs<M>({0, top}, {0, bottom});
-  gdi::Run run{};
+  gdi::Run run;  // every field set here
   run.alongY = !kAlongX;
   run.across0 = across(height.first);
   run.across1 = across(height.second);
