@@ -224,6 +224,16 @@ std::vector<int> edgesFor(int n) {
   return edges;
 }
 
+// Closes both recordings and expects the same bytes of them.
+void expectSameRecords(ZepRecording* got, ZepRecording* expected) {
+  const Bytes want = closePrivate(expected);
+  const Bytes have = closePrivate(got);
+  ASSERT_EQ(have.size(), want.size());
+  EXPECT_TRUE(have == want) << "first difference at byte "
+                            << std::mismatch(have.begin(), have.end(), want.begin()).first -
+                                   have.begin();
+}
+
 // A row records what its single calls record, along either axis and for
 // rows longer than the room made at once.
 TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
@@ -276,12 +286,7 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
               row.count);
     EXPECT_EQ(ZepRecCharacterRow(inRows, row.alongY, -5, along.data(), text.data(), row.count),
               row.count);
-    const Bytes expected = closePrivate(single);
-    const Bytes got = closePrivate(inRows);
-    ASSERT_EQ(got.size(), expected.size());
-    EXPECT_TRUE(got == expected) << "first difference at byte "
-                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first -
-                                        got.begin();
+    expectSameRecords(inRows, single);
   }
 }
 
@@ -339,12 +344,7 @@ TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
     const ZepRectangleRun run{row.alongY,   -9,        70001,        row.startFirst, start,
                               steps.data(), firstPair, codes.data(), row.count};
     EXPECT_EQ(ZepRecRectangleRun(inRun, &run), row.count);
-    const Bytes expected = closePrivate(single);
-    const Bytes got = closePrivate(inRun);
-    ASSERT_EQ(got.size(), expected.size());
-    EXPECT_TRUE(got == expected) << "first difference at byte "
-                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first -
-                                        got.begin();
+    expectSameRecords(inRun, single);
   }
 }
 
