@@ -78,26 +78,30 @@ class Table {
   // The calling thread's shard first, then the others.
   Object* reserve(Kind kind, MakeObject make) { return reserveFrom(threadShard(), kind, make); }
 
-  // The object and its entry go back to the shard that owns the entry,
-  // which gives the entry's next handle after the object's.  The pools are
-  // lists through the objects and never fail; the free indices only grow to
-  // the most entries ever taken at once, and if even that fails, the entry
-  // is simply not reused.
+  // A spare for its maker, when that one has none, keeping its entry under
+  // the next handle and still counted; else the object and its entry go
+  // back to the shard that owns the entry, which gives the entry's next
+  // handle after the object's.  An entry is its object's alone until it
+  // goes back, so that a spare needs no lock.  The pools are lists through
+  // the objects and never fail; the free indices only grow to the most
+  // entries ever taken at once, and if even that fails, the entry is simply
+  // not reused.
   void retire(Object* o) {
     const uint32_t h = o->handle.load(std::memory_order_relaxed);
     const uint32_t index = indexOf(h);
-    g_entries[index].handle.store(0, std::memory_order_release);
-    Shard& shard = shards_[index / kIndicesPerShard];
-    SpinGuard guard(shard.lock);
-    g_entries[index].last = h;
-    if (o->maker != nullptr) {
-      renew(g_entries[index], index, o);
+    HandleEntry& entry = g_entries[index];
+    entry.handle.store(0, std::memory_order_release);
+    entry.last = h;
+    if (o->maker != nullptr && o->maker->spare.load(std::memory_order_relaxed) == nullptr) {
+      renew(entry, index, o);
       Object* none = nullptr;
       if (o->maker->spare.compare_exchange_strong(none, o, std::memory_order_release,
                                                   std::memory_order_relaxed)) {
-        return;  // still counted, as a spare
+        return;
       }
     }
+    Shard& shard = shards_[index / kIndicesPerShard];
+    SpinGuard guard(shard.lock);
     --shard.live[static_cast<int>(o->kind)];
     shard.pool(o);
     try {

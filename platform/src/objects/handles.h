@@ -71,7 +71,9 @@ constexpr uint32_t kEntries = 1u << kIndexBits;
 
 struct HandleEntry {
   std::atomic<uint32_t> handle{0};  // the live handle; never one while free
-  uint32_t last = 0;                // the last handle it gave; its shard's only
+  // The last handle it gave: its object's while it has one, its shard's
+  // (under the lock) while free.
+  uint32_t last = 0;
   std::atomic<Object*> object{nullptr};
 };
 static_assert(sizeof(HandleEntry) == 16,
