@@ -36,6 +36,11 @@ ZEPGDI_API int ZepRecSetBkMode(ZepRecording* r, int mode);
 ZEPGDI_API COLORREF ZepRecSetBkColor(ZepRecording* r, COLORREF color);
 ZEPGDI_API COLORREF ZepRecSetTextColor(ZepRecording* r, COLORREF color);
 ZEPGDI_API UINT ZepRecSetTextAlign(ZepRecording* r, UINT align);
+/* Two calls in one, each recorded and failing as its own call would:
+   SetWindowExtEx, then SetWindowOrgEx; SetBkMode, then SetBkColor.  FALSE
+   when either fails. */
+ZEPGDI_API BOOL ZepRecSetWindow(ZepRecording* r, int extX, int extY, int orgX, int orgY);
+ZEPGDI_API BOOL ZepRecSetBackground(ZepRecording* r, int mode, COLORREF color);
 
 /* CreatePen, CreateBrushIndirect, CreateFontIndirectA: NULL on failure. */
 ZEPGDI_API ZepRecObject* ZepRecCreatePen(ZepRecording* r, int iStyle, int cWidth, COLORREF color);

@@ -135,6 +135,29 @@ inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
 }
 #endif
 
+// The calls the drawing makes together, each pair one call of the seam:
+// SetWindowExtEx, then SetWindowOrgEx; SetBkMode, then SetBkColor.  FALSE
+// when either fails.
+#ifdef _WIN32
+inline BOOL SetWindow(Surface s, int extX, int extY, int orgX, int orgY) {
+  const BOOL ext = ::SetWindowExtEx(s, extX, extY, nullptr);
+  const BOOL org = ::SetWindowOrgEx(s, orgX, orgY, nullptr);
+  return ext && org;
+}
+inline BOOL SetBackground(Surface s, int mode, COLORREF colour) {
+  const int modeSet = ::SetBkMode(s, mode);
+  const COLORREF colourSet = ::SetBkColor(s, colour);
+  return modeSet != 0 && colourSet != CLR_INVALID;
+}
+#else
+inline BOOL SetWindow(Surface s, int extX, int extY, int orgX, int orgY) {
+  return ZepRecSetWindow(s, extX, extY, orgX, orgY);
+}
+inline BOOL SetBackground(Surface s, int mode, COLORREF colour) {
+  return ZepRecSetBackground(s, mode, colour);
+}
+#endif
+
 // Rows of records.  A run of rectangles: the bars of a bar code laid end to
 // end along one axis, as ZepRecRectangleRun describes it, each recorded as
 // its own Rectangle call (across0 to across1 the other way).  A row of

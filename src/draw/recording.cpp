@@ -24,8 +24,7 @@ int openRecording(const char* fileName, Recording& recording) {
 void drawFrameAndBackground(Recording& recording, const Request& request, const Layout& layout) {
   gdi::Surface dc = recording.dc;
   DrawingObjects& objects = recording.objects;
-  gdi::SetWindowExtEx(dc, layout.FW, -layout.FH, nullptr);
-  gdi::SetWindowOrgEx(dc, 0, 0, nullptr);
+  gdi::SetWindow(dc, layout.FW, -layout.FH, 0, 0);
   if (request.transparent) {
     gdi::SetBkMode(dc, TRANSPARENT);
   } else {
@@ -33,8 +32,7 @@ void drawFrameAndBackground(Recording& recording, const Request& request, const 
     objects.back = gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBackgroundPenWidth,
                                              request.backColour, &back, true);
     gdi::Rectangle(dc, 0, 0, layout.FW, -layout.FH);
-    gdi::SetBkMode(dc, TRANSPARENT);
-    gdi::SetBkColor(dc, request.backColour);
+    gdi::SetBackground(dc, TRANSPARENT, request.backColour);
   }
   const LOGBRUSH bars = solidBrush(request.barColour);
   objects.bars =

@@ -46,6 +46,14 @@ struct ByHandle {
   void bkColor(COLORREF c) { SetBkColor(dc, c); }
   void textColor(COLORREF c) { SetTextColor(dc, c); }
   void textAlign(UINT a) { SetTextAlign(dc, a); }
+  void window(int extX, int extY, int orgX, int orgY) {
+    windowExt(extX, extY);
+    windowOrg(orgX, orgY);
+  }
+  void background(int mode, COLORREF c) {
+    bkMode(mode);
+    bkColor(c);
+  }
   Object keep(Object o) {
     made.push_back(o);
     return o;
@@ -75,6 +83,10 @@ struct Privately {
   void bkColor(COLORREF c) { ZepRecSetBkColor(r, c); }
   void textColor(COLORREF c) { ZepRecSetTextColor(r, c); }
   void textAlign(UINT a) { ZepRecSetTextAlign(r, a); }
+  void window(int extX, int extY, int orgX, int orgY) {
+    ZepRecSetWindow(r, extX, extY, orgX, orgY);
+  }
+  void background(int mode, COLORREF c) { ZepRecSetBackground(r, mode, c); }
   Object brush(const LOGBRUSH& b) { return ZepRecCreateBrush(r, &b); }
   Object pen(int style, int width, COLORREF c) { return ZepRecCreatePen(r, style, width, c); }
   Object font(const LOGFONTA& f) { return ZepRecCreateFont(r, &f); }
@@ -100,6 +112,9 @@ Bytes recordSequence() {
   w.bkColor(RGB(1, 2, 3));
   w.textColor(RGB(4, 5, 6));
   w.textAlign(TA_CENTER | TA_TOP);
+  w.window(-70001, 3, 40000, -5);
+  w.background(OPAQUE, RGB(10, 11, 12));
+  w.background(3 /* no mode */, RGB(13, 14, 15));
   const auto red = w.brush(solid);
   const auto cross = w.brush(hatched);
   const auto pen = w.pen(PS_INSIDEFRAME, 3, RGB(7, 8, 9));
@@ -212,6 +227,20 @@ TEST_F(PrivateRecording, RefusesWhatTheHandleCallsRefuse) {
   EXPECT_FALSE(ZepRecTextOut(r, 0, 0, "x", 32768));
   const Bytes b = closePrivate(r);
   EXPECT_EQ(b.size(), 18u + 6u) << describe(b);
+}
+
+// The calls that set two things in one answer as the two calls would: a
+// background of a mode there is not records its colour only, and fails.
+TEST_F(PrivateRecording, PairedSettersAnswerAsTheirTwoCalls) {
+  ZepRecording* r = ZepRecOpen(nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(ZepRecSetWindow(r, 1, 2, 3, 4));
+  EXPECT_TRUE(ZepRecSetBackground(r, TRANSPARENT, RGB(1, 2, 3)));
+  EXPECT_FALSE(ZepRecSetBackground(r, 3, RGB(4, 5, 6)));
+  const Bytes b = closePrivate(r);
+  // The window's two records, the mode and two colours, META_EOF.
+  ASSERT_EQ(b.size(), 18u + 10u + 10u + 8u + 10u + 10u + 6u) << describe(b);
+  EXPECT_EQ(dword(b, 18 + 10 + 10 + 8 + 10 + 6), RGB(4, 5, 6)) << describe(b);
 }
 
 // Edges for n rectangles: running past the 16 bits of a record, both ways.

@@ -179,6 +179,14 @@ inline UINT SetTextAlign(Surface s, UINT align) {
   std::memcpy(s->record(0x012E, 2), &align, 4);
   return 1;
 }
+inline BOOL SetWindow(Surface s, int extX, int extY, int orgX, int orgY) {
+  SetWindowExtEx(s, extX, extY, nullptr);
+  return SetWindowOrgEx(s, orgX, orgY, nullptr);
+}
+inline BOOL SetBackground(Surface s, int mode, COLORREF colour) {
+  SetBkMode(s, mode);
+  return SetBkColor(s, colour);
+}
 inline BOOL Rectangle(Surface s, int left, int top, int right, int bottom) {
   uint8_t* p = s->record(0x041B, 4);
   FloorWriter::put16(p, bottom);

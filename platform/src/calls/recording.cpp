@@ -67,6 +67,8 @@ T setState(ZepRecording* r, uint16_t function, uint32_t words, uint32_t value, T
   return recordValue(recordingOf(r), function, words, value) ? static_cast<T>(1) : failure;
 }
 
+bool bkModeKnown(int mode) { return mode == TRANSPARENT || mode == OPAQUE; }
+
 }  // namespace
 }  // namespace zepgdi
 
@@ -89,13 +91,30 @@ BOOL ZepRecSetWindowOrg(ZepRecording* r, int x, int y) {
   return recordPair(recordingOf(r), kMetaSetWindowOrg, x, y) ? TRUE : FALSE;
 }
 
+// Two records of the room kept after the records: room made once, after
+// both.
+BOOL ZepRecSetWindow(ZepRecording* r, int extX, int extY, int orgX, int orgY) {
+  RecordWriter& w = recordingOf(r).writer;
+  putPair(w, kMetaSetWindowExt, extX, extY);
+  putPair(w, kMetaSetWindowOrg, orgX, orgY);
+  return w.made() ? TRUE : FALSE;
+}
+
 int ZepRecSetBkMode(ZepRecording* r, int mode) {
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  if (!bkModeKnown(mode)) return 0;
   return setState<int>(r, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), 0);
 }
 
 COLORREF ZepRecSetBkColor(ZepRecording* r, COLORREF color) {
   return setState<COLORREF>(r, kMetaSetBkColor, 2, color, CLR_INVALID);
+}
+
+BOOL ZepRecSetBackground(ZepRecording* r, int mode, COLORREF color) {
+  RecordWriter& w = recordingOf(r).writer;
+  const bool modeKnown = bkModeKnown(mode);
+  if (modeKnown) putValue(w, kMetaSetBkMode, 1, static_cast<uint32_t>(mode));
+  putValue(w, kMetaSetBkColor, 2, color);
+  return w.made() && modeKnown ? TRUE : FALSE;
 }
 
 COLORREF ZepRecSetTextColor(ZepRecording* r, COLORREF color) {

@@ -96,20 +96,30 @@ Recording* openRecording(const char* file, bool privateToCaller);
 // selection when the table is full.
 bool recordSelection(Recording& r, GdiObject& o);
 
-inline bool recordPair(Recording& r, uint16_t function, int x, int y) {
-  uint8_t* p = r.writer.beginShort(function, 2);
+// A record of a point or an extent, y first, or of a value of 1 or 2
+// words, put into the room kept after the records (records of at most a
+// short record's room in all may be put one after another, then made()).
+inline void putPair(RecordWriter& w, uint16_t function, int x, int y) {
+  uint8_t* p = w.beginShort(function, 2);
   put16(p, low16(y));
   put16(p + 2, low16(x));
-  return r.writer.made();
 }
-
-inline bool recordValue(Recording& r, uint16_t function, uint32_t words, uint32_t value) {
-  uint8_t* p = r.writer.beginShort(function, words);
+inline void putValue(RecordWriter& w, uint16_t function, uint32_t words, uint32_t value) {
+  uint8_t* p = w.beginShort(function, words);
   if (words == 1) {
     put16(p, value);
   } else {
     put32(p, value);
   }
+}
+
+inline bool recordPair(Recording& r, uint16_t function, int x, int y) {
+  putPair(r.writer, function, x, y);
+  return r.writer.made();
+}
+
+inline bool recordValue(Recording& r, uint16_t function, uint32_t words, uint32_t value) {
+  putValue(r.writer, function, words, value);
   return r.writer.made();
 }
 
