@@ -20,8 +20,9 @@ constexpr size_t kKeptCapacity = 1 << 20;
 void destroy(Shared& o) {
   if (o.kind == Kind::Metafile) {
     auto& m = static_cast<Metafile&>(o);
+    // Kept storage is started anew by whoever takes it next (a writer, a
+    // swap, an exact copy).
     if (m.bytes.capacity() > kKeptCapacity) m.bytes.release();
-    m.bytes.clear();
   } else {
     // Holders it was registered with since its deletion are not told: its
     // next life must not find their holdings.

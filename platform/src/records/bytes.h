@@ -169,7 +169,22 @@ class RecordWriter {
     at_ = end;
   }
   // Appends META_EOF and fills the header; false when a record was lost.
-  bool finish(uint16_t objects);
+  bool finish(uint16_t objects) {
+    beginShort(0x0000, 0);  // META_EOF, 3 words
+    if (failed_) return false;
+    const size_t size = static_cast<size_t>(at_ - buf_->data());
+    if (size / 2 > UINT32_MAX) return false;
+    buf_->setSize(size);
+    uint8_t* h = buf_->data();
+    put16(h + 0, 1);             // mtType: 1, as the real GDI writes for memory and disk
+    put16(h + 2, kHeaderWords);  // mtHeaderSize in words
+    put16(h + 4, 0x0300);        // mtVersion
+    put32(h + 6, static_cast<uint32_t>(size / 2));
+    put16(h + 10, objects);
+    put32(h + 12, maxRecord());
+    put16(h + 16, 0);  // mtNoParameters
+    return true;
+  }
   // The records, once finished.
   ByteBuffer& bytes() { return *buf_; }
 
