@@ -57,17 +57,18 @@ ZEPGDI_API ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o);
 /* The calls above as the bar code library makes them, several in one: each
    part fails as its own call would, and each is asked of the fault plan in
    its turn even when an earlier one has failed. */
-/* CreatePen and CreateBrushIndirect, then SelectObject of the two in the
-   order they were made: the brush first for a nonzero brushFirst, else the
-   pen.  The objects made, NULL where one cannot be; each selected unless
-   its selection fails. */
+/* CreatePen, then CreateBrushIndirect, then SelectObject of the pen and of
+   the brush; ZepRecSelectNewBrushAndPen the same with the brush first, made
+   and selected.  The objects made, NULL where one cannot be; each selected
+   unless its selection fails. */
 typedef struct ZepRecPenAndBrush {
   ZepRecObject* pen;
   ZepRecObject* brush;
 } ZepRecPenAndBrush;
 ZEPGDI_API ZepRecPenAndBrush ZepRecSelectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth,
-                                                        COLORREF color, const LOGBRUSH* plbrush,
-                                                        int brushFirst);
+                                                        COLORREF color, const LOGBRUSH* plbrush);
+ZEPGDI_API ZepRecPenAndBrush ZepRecSelectNewBrushAndPen(ZepRecording* r, const LOGBRUSH* plbrush,
+                                                        int iStyle, int cWidth, COLORREF color);
 /* CreateFontIndirectA, then SelectObject of the new font: the font, NULL
    when it cannot be made; selected unless the selection fails. */
 ZEPGDI_API ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf);

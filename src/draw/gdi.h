@@ -73,8 +73,8 @@ inline HMETAFILE CloseRecording(Surface s) { return ::CloseMetaFile(s); }
 // The drawing makes its objects only to select them at once, and only
 // selects or describes the stock objects, so the calls come in pairs, each
 // pair one call of the seam: CreatePen and CreateBrushIndirect, then
-// SelectObject of the two in the order made (the brush first when
-// brushFirst); CreateFontIndirectA, then SelectObject of the new font;
+// SelectObject of the two in the order made (SelectNewBrushAndPen the
+// brush first); CreateFontIndirectA, then SelectObject of the new font;
 // SelectObject, or GetObjectA, of a stock object by its number.  Each
 // returns what the objects made or the selection give back.
 struct PenAndBrush {
@@ -82,14 +82,21 @@ struct PenAndBrush {
   Brush brush;
 };
 inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
-                                        const LOGBRUSH* brush, bool brushFirst) {
+                                        const LOGBRUSH* brush) {
   PenAndBrush made{};
-  if (brushFirst) made.brush = ::CreateBrushIndirect(brush);
   made.pen = ::CreatePen(style, width, colour);
-  if (!brushFirst) made.brush = ::CreateBrushIndirect(brush);
-  if (brushFirst) ::SelectObject(s, made.brush);
+  made.brush = ::CreateBrushIndirect(brush);
   ::SelectObject(s, made.pen);
-  if (!brushFirst) ::SelectObject(s, made.brush);
+  ::SelectObject(s, made.brush);
+  return made;
+}
+inline PenAndBrush SelectNewBrushAndPen(Surface s, const LOGBRUSH* brush, int style, int width,
+                                        COLORREF colour) {
+  PenAndBrush made{};
+  made.brush = ::CreateBrushIndirect(brush);
+  made.pen = ::CreatePen(style, width, colour);
+  ::SelectObject(s, made.brush);
+  ::SelectObject(s, made.pen);
   return made;
 }
 inline Font SelectNewFont(Surface s, const LOGFONTA* font) {
@@ -112,8 +119,12 @@ inline Surface OpenRecording(LPCSTR file) { return ZepRecOpen(file); }
 inline HMETAFILE CloseRecording(Surface s) { return ZepRecClose(s); }
 using PenAndBrush = ZepRecPenAndBrush;
 inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
-                                        const LOGBRUSH* brush, bool brushFirst) {
-  return ZepRecSelectNewPenAndBrush(s, style, width, colour, brush, brushFirst);
+                                        const LOGBRUSH* brush) {
+  return ZepRecSelectNewPenAndBrush(s, style, width, colour, brush);
+}
+inline PenAndBrush SelectNewBrushAndPen(Surface s, const LOGBRUSH* brush, int style, int width,
+                                        COLORREF colour) {
+  return ZepRecSelectNewBrushAndPen(s, brush, style, width, colour);
 }
 inline Font SelectNewFont(Surface s, const LOGFONTA* font) { return ZepRecSelectNewFont(s, font); }
 inline Object SelectStockObject(Surface s, int i) { return ZepRecSelectStock(s, i); }

@@ -29,14 +29,14 @@ void drawFrameAndBackground(Recording& recording, const Request& request, const 
     gdi::SetBkMode(dc, TRANSPARENT);
   } else {
     const LOGBRUSH back = solidBrush(request.backColour);
-    objects.back = gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBackgroundPenWidth,
-                                             request.backColour, &back, true);
+    objects.back = gdi::SelectNewBrushAndPen(dc, &back, PS_INSIDEFRAME, kBackgroundPenWidth,
+                                             request.backColour);
     gdi::Rectangle(dc, 0, 0, layout.FW, -layout.FH);
     gdi::SetBackground(dc, TRANSPARENT, request.backColour);
   }
   const LOGBRUSH bars = solidBrush(request.barColour);
   objects.bars =
-      gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBarPenWidth, request.barColour, &bars, false);
+      gdi::SelectNewPenAndBrush(dc, PS_INSIDEFRAME, kBarPenWidth, request.barColour, &bars);
 }
 
 }  // namespace zep

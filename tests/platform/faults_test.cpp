@@ -401,8 +401,8 @@ TEST_F(Faults, PairedCallsFailAsTheirCalls) {
     };
     ZepRecObject* firstPen = nullptr;
     if (paired) {
-      const ZepRecPenAndBrush back = ZepRecSelectNewPenAndBrush(r, PS_INSIDEFRAME, 0, 7, &red, 1);
-      const ZepRecPenAndBrush bars = ZepRecSelectNewPenAndBrush(r, PS_SOLID, 3, 9, &blue, 0);
+      const ZepRecPenAndBrush back = ZepRecSelectNewBrushAndPen(r, &red, PS_INSIDEFRAME, 0, 7);
+      const ZepRecPenAndBrush bars = ZepRecSelectNewPenAndBrush(r, PS_SOLID, 3, 9, &blue);
       for (ZepRecObject* o : {back.pen, back.brush, bars.pen, bars.brush}) note(o);
       firstPen = back.pen;
       ZepRecDescribeStock(SYSTEM_FONT, 50, d.described.data());

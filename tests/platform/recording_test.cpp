@@ -468,7 +468,8 @@ TEST_F(PrivateRecording, PairedCallsRecordWhatTheirCallsRecord) {
     ZepRecObject* made = ZepRecCreateFont(calls, &font);
     ZepRecSelect(calls, made);
     const ZepRecPenAndBrush both =
-        ZepRecSelectNewPenAndBrush(paired, row.style, 2, RGB(4, 5, 6), row.brush, row.brushFirst);
+        row.brushFirst ? ZepRecSelectNewBrushAndPen(paired, row.brush, row.style, 2, RGB(4, 5, 6))
+                       : ZepRecSelectNewPenAndBrush(paired, row.style, 2, RGB(4, 5, 6), row.brush);
     EXPECT_EQ(both.pen == nullptr, pen == nullptr);
     EXPECT_EQ(both.brush == nullptr, brush == nullptr);
     ZepRecObject* pairedFont = ZepRecSelectNewFont(paired, &font);

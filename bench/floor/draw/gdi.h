@@ -129,14 +129,21 @@ struct PenAndBrush {
   Brush brush;
 };
 inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
-                                        const LOGBRUSH* brush, bool brushFirst) {
+                                        const LOGBRUSH* brush) {
   PenAndBrush made{};
-  if (brushFirst) made.brush = CreateBrushIndirect(s, brush);
   made.pen = CreatePen(s, style, width, colour);
-  if (!brushFirst) made.brush = CreateBrushIndirect(s, brush);
-  if (brushFirst) SelectObject(s, made.brush);
+  made.brush = CreateBrushIndirect(s, brush);
   SelectObject(s, made.pen);
-  if (!brushFirst) SelectObject(s, made.brush);
+  SelectObject(s, made.brush);
+  return made;
+}
+inline PenAndBrush SelectNewBrushAndPen(Surface s, const LOGBRUSH* brush, int style, int width,
+                                        COLORREF colour) {
+  PenAndBrush made{};
+  made.brush = CreateBrushIndirect(s, brush);
+  made.pen = CreatePen(s, style, width, colour);
+  SelectObject(s, made.brush);
+  SelectObject(s, made.pen);
   return made;
 }
 inline Font SelectNewFont(Surface s, const LOGFONTA* f) {

@@ -49,11 +49,37 @@ PrivateObject* select(ZepRecording* r, PrivateObject* o) {
 }
 
 // SelectObject of o, which the recording has just made (nullptr when it
-// could not be), of kind kKind.
-template <Kind kKind>
-void selectMade(ZepRecording* r, PrivateObject* o) {
+// could not be) of kind kKind, its create record's parameters written by
+// encode(p) from the values it was made of.
+template <Kind kKind, typename Encode>
+void selectMade(ZepRecording* r, PrivateObject* o, Encode encode) {
   if (faultFor(Call::SelectObject) || o == nullptr) return;
-  if (selectOwn(recordingOf(r), *o, kKind)) replaceSelected(recordingOf(r), *o, kKind);
+  if (selectFirst(recordingOf(r), *o, kKind, encode)) replaceSelected(recordingOf(r), *o, kKind);
+}
+
+// CreatePen and CreateBrushIndirect, then SelectObject of the two, in the
+// order made: the brush first for kBrushFirst, else the pen.
+template <bool kBrushFirst>
+ZepRecPenAndBrush selectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth, COLORREF color,
+                                       const LOGBRUSH* plbrush) {
+  const auto penParams = [=](uint8_t* p) {
+    encodePen(p, static_cast<UINT>(iStyle), cWidth, color);
+  };
+  const auto brushParams = [plbrush](uint8_t* p) { encodeBrush(p, *plbrush); };
+  PrivateObject* pen = nullptr;
+  PrivateObject* brush = nullptr;
+  if constexpr (kBrushFirst) {
+    brush = makeBrush(r, plbrush);
+    pen = makePen(r, iStyle, cWidth, color);
+    selectMade<Kind::Brush>(r, brush, brushParams);
+    selectMade<Kind::Pen>(r, pen, penParams);
+  } else {
+    pen = makePen(r, iStyle, cWidth, color);
+    brush = makeBrush(r, plbrush);
+    selectMade<Kind::Pen>(r, pen, penParams);
+    selectMade<Kind::Brush>(r, brush, brushParams);
+  }
+  return ZepRecPenAndBrush{handOut(pen), handOut(brush)};
 }
 
 // The stock object of that number as private recordings select it; a
@@ -150,20 +176,19 @@ ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o) {
 }
 
 ZepRecPenAndBrush ZepRecSelectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth,
-                                             COLORREF color, const LOGBRUSH* plbrush,
-                                             int brushFirst) {
-  PrivateObject* brush = brushFirst ? makeBrush(r, plbrush) : nullptr;
-  PrivateObject* pen = makePen(r, iStyle, cWidth, color);
-  if (!brushFirst) brush = makeBrush(r, plbrush);
-  if (brushFirst) selectMade<Kind::Brush>(r, brush);
-  selectMade<Kind::Pen>(r, pen);
-  if (!brushFirst) selectMade<Kind::Brush>(r, brush);
-  return ZepRecPenAndBrush{handOut(pen), handOut(brush)};
+                                             COLORREF color, const LOGBRUSH* plbrush) {
+  return selectNewPenAndBrush<false>(r, iStyle, cWidth, color, plbrush);
+}
+
+ZepRecPenAndBrush ZepRecSelectNewBrushAndPen(ZepRecording* r, const LOGBRUSH* plbrush, int iStyle,
+                                             int cWidth, COLORREF color) {
+  return selectNewPenAndBrush<true>(r, iStyle, cWidth, color, plbrush);
 }
 
 ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf) {
   PrivateObject* font = makeFont(r, lplf);
-  selectMade<Kind::Font>(r, font);
+  selectMade<Kind::Font>(r, font,
+                         [lplf, font](uint8_t* p) { encodeFont(p, *lplf, font->d.faceLength); });
   return handOut(font);
 }
 

@@ -247,17 +247,24 @@ inline bool selectStock(Recording& r, int index) {
   return selectKept(r, g_privateStock.created[index], r.stockSlots[index]);
 }
 
-// The selection of the recording's own object o, of that kind.  Its create
-// record is written straight into the recording from its description at
-// its first selection, mostly its only one: false when the table is full.
-inline bool selectOwn(Recording& r, PrivateObject& o, Kind kind) {
-  if (o.slot == 0) {
-    uint32_t slot = 0;
-    if (!r.slots.take(&slot)) return false;
-    encodeCreate(r.writer.beginShort(createFunction(kind), createParamWords(kind)), kind, o.d);
-    o.slot = static_cast<uint16_t>(slot + 1);
-  }
-  return writeSelect(r, o.slot - 1u);
+// The first selection of the recording's own object o, of that kind: its
+// create record's parameters written by encode(p) straight into the
+// recording, in the lowest free slot, then its selection; false when the
+// table is full.
+template <typename Encode>
+bool selectFirst(Recording& r, PrivateObject& o, Kind kind, Encode encode) {
+  uint32_t slot = 0;
+  if (!r.slots.take(&slot)) return false;
+  encode(r.writer.beginShort(createFunction(kind), createParamWords(kind)));
+  o.slot = static_cast<uint16_t>(slot + 1);
+  return writeSelect(r, slot);
+}
+
+// The selection of the recording's own object o; at its first, mostly its
+// only one, its create record from its description.
+inline bool selectOwn(Recording& r, PrivateObject& o) {
+  if (o.slot != 0) return writeSelect(r, o.slot - 1u);
+  return selectFirst(r, o, o.kind, [&o](uint8_t* p) { encodeCreate(p, o.kind, o.d); });
 }
 
 // Notes o as the recording's selected object of that kind; the one it
@@ -274,7 +281,7 @@ inline PrivateObject* replaceSelected(Recording& r, PrivateObject& o, Kind kind)
 inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
   if (o.stock >= 0) {
     if (!selectStock(r, o.stock)) return nullptr;
-  } else if (o.owner != &r || !selectOwn(r, o, o.kind)) {
+  } else if (o.owner != &r || !selectOwn(r, o)) {
     return nullptr;  // another recording's, or the records could not be made
   }
   return replaceSelected(r, o, o.kind);
