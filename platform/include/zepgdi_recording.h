@@ -120,6 +120,19 @@ ZEPGDI_API int ZepRecRectangleRun(ZepRecording* r, const ZepRectangleRun* run);
    no places or no text. */
 ZEPGDI_API int ZepRecCharacterRow(ZepRecording* r, int alongY, int across, const int* along,
                                   LPCSTR text, int count);
+/* The same for characters whose places step along the line by two steps
+   in turn, as a bar code's interpretation line: character 0 is at first,
+   and character i + 1 steps[i % 2] on from character i.  The number
+   recorded; 0 for a count below 1 or no text. */
+typedef struct ZepCharacterRun {
+  int alongY;
+  int across;
+  int first;
+  int steps[2];
+  const char* text;
+  int count;
+} ZepCharacterRun;
+ZEPGDI_API int ZepRecCharacterRun(ZepRecording* r, const ZepCharacterRun* run);
 
 #ifdef __cplusplus
 }

@@ -171,10 +171,11 @@ inline BOOL SetBackground(Surface s, int mode, COLORREF colour) {
 
 // Rows of records.  A run of rectangles: the bars of a bar code laid end to
 // end along one axis, as ZepRecRectangleRun describes it, each recorded as
-// its own Rectangle call (across0 to across1 the other way).  A row of
+// its own Rectangle call (across0 to across1 the other way).  A run of
 // characters: TextOutA of one character of text at each of count places of
-// a line, (along[i], across) or (across, along[i]).  Each record as its own
-// call makes it; the number recorded.
+// a line, each place two steps on from the one before, taken in turn, as
+// ZepRecCharacterRun describes it.  Each record as its own call makes it;
+// the number recorded.
 #ifdef _WIN32
 struct RunStep {
   int extent;
@@ -205,12 +206,21 @@ inline int RectangleRun(Surface s, const Run& run) {
   }
   return recorded;
 }
-inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
-                        size_t count) {
+struct TextRun {
+  int alongY;
+  int across;
+  int first;
+  int steps[2];
+  const char* text;
+  int count;
+};
+inline int CharacterRun(Surface s, const TextRun& run) {
   int recorded = 0;
-  for (size_t i = 0; i < count; ++i) {
-    recorded += alongY ? ::TextOutA(s, across, along[i], text + i, 1)
-                       : ::TextOutA(s, along[i], across, text + i, 1);
+  int at = run.first;
+  for (int i = 0; i < run.count; ++i) {
+    recorded += run.alongY ? ::TextOutA(s, run.across, at, run.text + i, 1)
+                           : ::TextOutA(s, at, run.across, run.text + i, 1);
+    at += run.steps[i % 2];
   }
   return recorded;
 }
@@ -218,10 +228,8 @@ inline int CharacterRow(Surface s, bool alongY, int across, const int* along, co
 using RunStep = ZepRunStep;
 using Run = ZepRectangleRun;
 inline int RectangleRun(Surface s, const Run& run) { return ZepRecRectangleRun(s, &run); }
-inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
-                        size_t count) {
-  return ZepRecCharacterRow(s, alongY, across, along, text, static_cast<int>(count));
-}
+using TextRun = ZepCharacterRun;
+inline int CharacterRun(Surface s, const TextRun& run) { return ZepRecCharacterRun(s, &run); }
 #endif
 
 }  // namespace zep::gdi

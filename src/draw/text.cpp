@@ -85,18 +85,6 @@ SlotSteps slotSteps(int32_t S, int32_t quietWidth) {
 
 namespace {
 
-// The places along the line of every character, each centre followed by
-// steps[0] and steps[1] in turn (as slotSteps gives them), into along.
-void lineCentres(int32_t first, const int32_t (&steps)[2], size_t count, int32_t* along) {
-  int32_t at = first;
-  for (size_t i = 0; i + 1 < count; i += 2) {
-    along[i] = at;
-    along[i + 1] = at + steps[0];
-    at += steps[0] + steps[1];
-  }
-  if ((count & 1) != 0) along[count - 1] = at;
-}
-
 // The interpretation line at upright y0 in orientation M.  The mapping is a
 // turn and a shift: the frame point of (x, y0) is the one of (0, y0) plus x
 // steps of one unit along the turned x axis, which is one of the frame's
@@ -108,10 +96,15 @@ void drawLineAs(gdi::Surface dc, std::string_view text, const Orientation& orien
   const auto along = [](Point p) { return kAlongX ? p.x : p.y; };
   const Point origin = orientation.toFrameAs<M>({0, y0});
   const int32_t u = along(orientation.toFrameAs<M>({1, y0})) - along(origin);
-  const int32_t steps[2] = {u * slots.steps[0], u * slots.steps[1]};
-  int32_t centres[kMaxMessage];
-  lineCentres(along(origin) + u * slots.first, steps, text.size(), centres);
-  gdi::CharacterRow(dc, !kAlongX, kAlongX ? origin.y : origin.x, centres, text.data(), text.size());
+  gdi::TextRun run;  // every field set here
+  run.alongY = !kAlongX;
+  run.across = kAlongX ? origin.y : origin.x;
+  run.first = along(origin) + u * slots.first;
+  run.steps[0] = u * slots.steps[0];
+  run.steps[1] = u * slots.steps[1];
+  run.text = text.data();
+  run.count = static_cast<int>(text.size());
+  gdi::CharacterRun(dc, run);
 }
 
 }  // namespace

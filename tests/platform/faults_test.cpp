@@ -351,6 +351,50 @@ TEST_F(Faults, RunsFailRecordByRecord) {
   }
 }
 
+// A run's character that fails is left out, and the ones after it keep
+// their places, as the steps of all before it lead.
+TEST_F(Faults, CharacterRunsFailRecordByRecord) {
+  const int along[4] = {100, 110, 115, 125};  // steps of 10 and 5 in turn
+  const struct {
+    unsigned nth;
+    bool everyAfter;
+    int recorded;
+    const char* why;
+  } rows[] = {
+      {2, false, 3, "the second character"},
+      {3, true, 2, "every character from the third"},
+      {1, false, 3, "the first"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const FailNth plan0(Call::TextOutA, row.nth, row.everyAfter);
+    const auto record = [&](bool inRun) {
+      FailNth plan = plan0;
+      ScopedFaultPlan scope(plan);
+      ZepRecording* r = ZepRecOpen(nullptr);
+      int recorded = 0;
+      if (inRun) {
+        const ZepCharacterRun run{0, -7, 100, {10, 5}, "WXYZ", 4};
+        recorded = ZepRecCharacterRun(r, &run);
+      } else {
+        for (int i = 0; i < 4; ++i) recorded += ZepRecTextOut(r, along[i], -7, "WXYZ" + i, 1);
+      }
+      HMETAFILE mf = ZepRecClose(r);
+      Bytes b = metafileBytes(mf);
+      DeleteMetaFile(mf);
+      return std::make_tuple(b, recorded, plan.asked());
+    };
+    const auto [runBytes, runRecorded, runAsked] = record(true);
+    const auto [singleBytes, recorded, asked] = record(false);
+    EXPECT_EQ(runRecorded, row.recorded);
+    EXPECT_EQ(recorded, row.recorded);
+    EXPECT_EQ(runAsked, 4u);
+    EXPECT_EQ(asked, 4u);
+    EXPECT_EQ(runBytes.size(), 18u + 6u + 16u * row.recorded);
+    EXPECT_EQ(runBytes, singleBytes) << describe(runBytes) << "\n" << describe(singleBytes);
+  }
+}
+
 // The calls that make several calls' work in one ask the plan for each
 // part in the order of the calls they stand for, and fail each part as its
 // own call fails: the same bytes, the same objects made, the same calls

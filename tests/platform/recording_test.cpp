@@ -377,6 +377,45 @@ TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
   }
 }
 
+// A run of characters records what TextOutA records for each of them at
+// the places its two steps lead to in turn, along either axis, with odd
+// and negative steps and past the room made at once.
+TEST_F(PrivateRecording, CharacterRunsRecordWhatTheirSingleCallsRecord) {
+  const struct {
+    int alongY, first, step0, step1, count;
+    const char* why;
+  } rows[] = {
+      {0, 100, 33, 35, 12, "along x, the steps rounded down and up in turn"},
+      {1, -100, -34, -34, 12, "along y, downwards, one step"},
+      {7, 5, 1, 2, 1, "one character, any alongY but 0"},
+      {0, 0, 2, 3, 2, "two: the second step never taken"},
+      {0, -40000, 11, 12, 1025, "the room made at once and one more, past the 16 bits"},
+      {1, 70000, -13, -14, 2500, "room made more than twice, past the 16 bits"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string text;
+    for (int i = 0; i < row.count; ++i) text += static_cast<char>((i * 7) % 256);
+    ZepRecording* single = ZepRecOpen(nullptr);
+    ZepRecording* inRun = ZepRecOpen(nullptr);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(inRun, nullptr);
+    int at = row.first;
+    for (int i = 0; i < row.count; ++i) {
+      if (row.alongY != 0) {
+        ZepRecTextOut(single, -5, at, &text[i], 1);
+      } else {
+        ZepRecTextOut(single, at, -5, &text[i], 1);
+      }
+      at += i % 2 == 0 ? row.step0 : row.step1;
+    }
+    const ZepCharacterRun run{row.alongY,  -5,       row.first, {row.step0, row.step1},
+                              text.data(), row.count};
+    EXPECT_EQ(ZepRecCharacterRun(inRun, &run), row.count);
+    expectSameRecords(inRun, single);
+  }
+}
+
 // A private recording reaches no handle, but counts as a live recording
 // while open, and its metafile, whose entry it takes when it opens, as a
 // live metafile from then on.
@@ -431,6 +470,10 @@ TEST_F(PrivateRecording, EmptyRowsRecordNothing) {
                                   {0, 0, 1, 1, 0, steps, 0, nullptr, 1}};
   for (const ZepRectangleRun& run : runs) EXPECT_EQ(ZepRecRectangleRun(r, &run), 0);
   EXPECT_EQ(ZepRecRectangleRun(r, nullptr), 0);
+  const ZepCharacterRun characters[] = {
+      {0, 0, 1, {2, 3}, "ab", 0}, {0, 0, 1, {2, 3}, "ab", -1}, {0, 0, 1, {2, 3}, nullptr, 1}};
+  for (const ZepCharacterRun& run : characters) EXPECT_EQ(ZepRecCharacterRun(r, &run), 0);
+  EXPECT_EQ(ZepRecCharacterRun(r, nullptr), 0);
   const Bytes b = closePrivate(r);
   EXPECT_EQ(b.size(), 18u + 6u) << describe(b);
   EXPECT_EQ(dword(b, 12), 3u) << "mtMaxRecord: only META_EOF";

@@ -251,21 +251,25 @@ inline int RectangleRun(Surface s, const Run& run) {
   }
   return run.count;
 }
-inline int CharacterRow(Surface s, bool alongY, int across, const int* along, const char* text,
-                        size_t count) {
+using TextRun = ZepCharacterRun;
+inline int CharacterRun(Surface s, const TextRun& run) {
   uint8_t model[16] = {};
   FloorWriter::head(model, 8, 0x0A32);
   // y, x, the count 1 and the options 0, then the character and its pad byte.
-  FloorWriter::put16(model + (alongY ? 8 : 6), across);
+  const bool alongY = run.alongY != 0;
+  FloorWriter::put16(model + (alongY ? 8 : 6), run.across);
   FloorWriter::put16(model + 10, 1);
   const size_t varying = alongY ? 6 : 8;
+  const auto count = static_cast<size_t>(run.count);
   uint8_t* p = s->row(5, count);
+  int at = run.first;
   for (size_t i = 0; i < count; ++i, p += 16) {
     std::memcpy(p, model, sizeof model);
-    FloorWriter::put16(p + varying, along[i]);
-    p[14] = static_cast<uint8_t>(text[i]);
+    FloorWriter::put16(p + varying, at);
+    p[14] = static_cast<uint8_t>(run.text[i]);
+    at += run.steps[i % 2];
   }
-  return static_cast<int>(count);
+  return run.count;
 }
 
 }  // namespace zep::gdi

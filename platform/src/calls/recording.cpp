@@ -237,4 +237,9 @@ int ZepRecCharacterRow(ZepRecording* r, int alongY, int across, const int* along
                                              static_cast<uint32_t>(count)));
 }
 
+int ZepRecCharacterRun(ZepRecording* r, const ZepCharacterRun* run) {
+  if (run == nullptr || run->count <= 0 || run->text == nullptr) return 0;
+  return static_cast<int>(recordCharacterRun(recordingOf(r), *run));
+}
+
 }  // extern "C"

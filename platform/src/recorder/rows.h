@@ -156,4 +156,28 @@ inline uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const 
   });
 }
 
+// The characters of a run (zepgdi_recording.h): each at the place the
+// steps before it lead to, taken in turn, and put as recordCharacterRow
+// puts its places.
+template <bool kAlongY>
+uint32_t recordCharacterRunAlong(Recording& r, const ZepCharacterRun& run) {
+  const uint32_t across = low16(run.across);
+  const RowModel<kCharacterBytes> model =
+      kAlongY ? RowModel<kCharacterBytes>(kMetaExtTextOut, 0, across, 1, 0)
+              : RowModel<kCharacterBytes>(kMetaExtTextOut, across, 0, 1, 0);
+  const int steps[2] = {run.steps[0], run.steps[1]};
+  const char* const text = run.text;
+  int at = run.first;
+  return recordRow(r, Call::TextOutA, model, static_cast<uint32_t>(run.count),
+                   [&](size_t i, uint8_t* p) {
+                     put16(p + (kAlongY ? 6 : 8), low16(at));  // y or x
+                     put16(p + 14, static_cast<unsigned char>(text[i]));
+                     at += steps[i & 1];
+                   });
+}
+inline uint32_t recordCharacterRun(Recording& r, const ZepCharacterRun& run) {
+  return run.alongY != 0 ? recordCharacterRunAlong<true>(r, run)
+                         : recordCharacterRunAlong<false>(r, run);
+}
+
 }  // namespace zepgdi
