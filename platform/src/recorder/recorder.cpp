@@ -69,9 +69,10 @@ Recording* openRecording(const char* file, bool privateToCaller) {
     return nullptr;
   }
   // A call holding a handle of the object's last life checks the handle it
-  // is open under (0 while pooled, and for a private recording always) or
-  // the opening's serial under this lock; a private recording changes
-  // neither but the serial, which is atomic, so it needs no lock.
+  // is open under (0 while pooled) or the opening's serial under this lock.
+  // A private recording has neither: it is never a handle's, nor does any
+  // object hold a place in it (its own objects end with it), so it needs no
+  // lock.
   SpinGuard guard = privateToCaller ? SpinGuard() : SpinGuard(r->lock);
   r->type = DcType::Recording;
   // A private recording writes straight into its metafile.
@@ -91,8 +92,10 @@ Recording* openRecording(const char* file, bool privateToCaller) {
   } else {
     initialState(r->state, DEVICE_DEFAULT_FONT);
   }
-  r->openSerial.store(++r->openings, std::memory_order_relaxed);
-  if (!privateToCaller) r->openHandle = r->handle.load(std::memory_order_relaxed);
+  if (!privateToCaller) {
+    r->openSerial.store(++r->openings, std::memory_order_relaxed);
+    r->openHandle = r->handle.load(std::memory_order_relaxed);
+  }
   return r;
 }
 

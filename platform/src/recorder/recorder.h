@@ -64,9 +64,10 @@ struct Recording : Context, ObjectHolder {
   RecordWriter writer;
   SlotMap slots{kTableSlots};
   uint16_t stockSlots[kStockCount] = {};  // the stock objects' slots plus one, 0 for none
-  // Counts the openings; while open, openSerial is the current one, else
-  // 0.  Written under the lock and read without it (holds()), so atomic:
-  // an opening's serial never comes back.
+  // Counts the openings by handle; while open, openSerial is the current
+  // one, else 0 (always, for a private recording, which no object holds a
+  // place in).  Written under the lock and read without it (holds()), so
+  // atomic: an opening's serial never comes back.
   uint64_t openings = 0;
   std::atomic<uint64_t> openSerial{0};
   int fd = -1;  // the disk recording's file
