@@ -125,15 +125,24 @@ bool recordText(Recording& r, int x, int y, const char* text, uint32_t count) {
 
 namespace {
 
-// Finishes the records and writes the disk file; false when a record was
-// lost or the file could not be written (then emptied).
+// Ends the disk recording's hold of its file.
+void closeFile(Recording& r) {
+  ::close(r.fd);
+  r.fd = -1;
+}
+
+// Finishes the records and writes the disk file, then closes it; false
+// when a record was lost or the file could not be written (then emptied).
 bool finishRecords(Recording& r) {
   bool ok =
       !faultFor(Call::CloseMetaFile) && r.writer.finish(static_cast<uint16_t>(r.slots.high()));
-  const ByteBuffer& bytes = r.writer.bytes();
-  if (ok && r.fd >= 0) ok = writeWholeFile(r.fd, bytes.data(), bytes.size());
-  if (!ok && r.fd >= 0 && ::ftruncate(r.fd, 0) != 0) {
-    // Nothing more can be done: the caller sees 0 either way.
+  if (r.fd >= 0) {
+    const ByteBuffer& bytes = r.writer.bytes();
+    if (ok) ok = writeWholeFile(r.fd, bytes.data(), bytes.size());
+    if (!ok && ::ftruncate(r.fd, 0) != 0) {
+      // Nothing more can be done: the caller sees 0 either way.
+    }
+    closeFile(r);
   }
   return ok;
 }
@@ -144,8 +153,7 @@ bool finishRecords(Recording& r) {
 void endOpening(Recording& r) {
   r.openSerial.store(0, std::memory_order_relaxed);
   r.saved.clear();
-  if (r.fd >= 0) ::close(r.fd);
-  r.fd = -1;
+  if (r.fd >= 0) closeFile(r);
 }
 
 }  // namespace
@@ -164,8 +172,9 @@ void discardRecording(Recording& r, ReleaseList& released) {
 }
 
 HMETAFILE closePrivateRecording(Recording& r) {
+  // Its opening has no serial and no saved states to end (see
+  // openRecording), and finishing it closes its file.
   const bool ok = finishRecords(r);
-  endOpening(r);
   Metafile& m = *r.metafile;
   const HMETAFILE result = ok ? publishMetafile(m) : 0;
   giveUnnamed(&r);
