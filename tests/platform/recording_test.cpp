@@ -264,7 +264,7 @@ void expectSameRecords(ZepRecording* got, ZepRecording* expected) {
 }
 
 // A row records what its single calls record, along either axis and for
-// rows longer than the room made at once.
+// rows long enough that the recording grows its room for them.
 TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
   const struct {
     int alongY;
@@ -277,9 +277,9 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
       {7, 48, "any alongY but 0 is y"},
       {1, 50, "two records past four a turn"},
       {0, 7, "three past"},
-      {0, 1023, "just within the room made at once"},
-      {1, 1024, "the room made at once"},
-      {0, 2500, "rows of room made more than twice"},
+      {0, 1023, "a long row"},
+      {1, 1024, "a long row along y"},
+      {0, 2500, "rows that grow the recording's room"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -321,8 +321,8 @@ TEST_F(PrivateRecording, RowsRecordWhatTheirSingleCallsRecord) {
 
 // A run of rectangles records what Rectangle records for each, its edges
 // walked here from the run's steps: both axes, either edge first, steps of
-// either sign, edges past the 16 bits of a record, and runs longer than the
-// room made at once.
+// either sign, edges past the 16 bits of a record, and runs long enough
+// that the recording grows its room for them.
 TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
   // Codes 'a' and 'b' for rectangles, 'x' and 'y' for gaps: the four pairs.
   const auto pairOf = [](unsigned char code, unsigned char gap) { return code | gap << 8; };
@@ -338,8 +338,8 @@ TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
       {1, 1, 48, -1, "along y, downwards: the start first"},
       {5, 0, 7, 1, "along y, upwards, any alongY but 0"},
       {0, 1, 1, 1, "one rectangle"},
-      {1, 0, 1024, -1, "the room made at once"},
-      {0, 1, 2500, 1, "room made more than twice, past the 16 bits"},
+      {1, 0, 1024, -1, "a long run"},
+      {0, 1, 2500, 1, "a run that grows the recording's room, past the 16 bits"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -379,7 +379,7 @@ TEST_F(PrivateRecording, RunsRecordWhatTheirSingleCallsRecord) {
 
 // A run of characters records what TextOutA records for each of them at
 // the places its two steps lead to in turn, along either axis, with odd
-// and negative steps and past the room made at once.
+// and negative steps, and long enough that the recording grows its room.
 TEST_F(PrivateRecording, CharacterRunsRecordWhatTheirSingleCallsRecord) {
   const struct {
     int alongY, first, step0, step1, count;
@@ -389,8 +389,8 @@ TEST_F(PrivateRecording, CharacterRunsRecordWhatTheirSingleCallsRecord) {
       {1, -100, -34, -34, 12, "along y, downwards, one step"},
       {7, 5, 1, 2, 1, "one character, any alongY but 0"},
       {0, 0, 2, 3, 2, "two: the second step never taken"},
-      {0, -40000, 11, 12, 1025, "the room made at once and one more, past the 16 bits"},
-      {1, 70000, -13, -14, 2500, "room made more than twice, past the 16 bits"},
+      {0, -40000, 11, 12, 1025, "a long run, past the 16 bits"},
+      {1, 70000, -13, -14, 2500, "a run that grows the recording's room, past the 16 bits"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

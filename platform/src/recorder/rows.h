@@ -8,7 +8,6 @@
 // row: a bar code's bars are one run, its interpretation line a row.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -23,8 +22,6 @@ constexpr size_t kRectangleBytes = 14;
 constexpr size_t kCharacterBytes = 16;
 // What a row's model holds: the longest of its records.
 constexpr size_t kModelBytes = 16;
-// The records of a row made room for at once.
-constexpr uint32_t kRowRecords = RecordWriter::kRowBytes / kCharacterBytes;
 
 // The record every record of a row starts as: its size and function and
 // the words the row's records share, 16 bytes.  Each record is a copy of
@@ -55,33 +52,29 @@ class RowModel {
 
 // Writes a copy of the model with put(i, record) for each record i of a row,
 // kept when its fault check passes (a failed one is written over by the
-// next, so that put sees every record in turn), room made for kRowRecords
-// at a time; the number recorded.
+// next, so that put sees every record in turn), room made for the whole
+// row at once; the number recorded, 0 when memory runs out.
 template <size_t kBytes, typename Put>
 uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes>& model, uint32_t count,
                    Put put) {
   constexpr uint32_t kWords = RowModel<kBytes>::kParamWords;
-  size_t i = 0;
+  uint8_t* p = r.writer.beginRow(kWords, count);
+  if (p == nullptr) return 0;
   size_t failed = 0;  // by the fault plan
-  while (i < count) {
-    const size_t last = i + std::min<size_t>(count - i, kRowRecords);
-    uint8_t* p = r.writer.beginRow(kWords, last - i);
-    if (p == nullptr) break;
-      // Four records a turn: the loop's own steps cost a third of a record.
+  // Four records a turn: the loop's own steps cost a third of a record.
 #pragma GCC unroll 4
-    for (; i != last; ++i) {
-      const bool fails = faultFor(call);
-      model.copyTo(p);
-      put(i, p);
-      if (fails) {
-        ++failed;
-      } else {
-        p += kBytes;
-      }
+  for (size_t i = 0; i != count; ++i) {
+    const bool fails = faultFor(call);
+    model.copyTo(p);
+    put(i, p);
+    if (fails) {
+      ++failed;
+    } else {
+      p += kBytes;
     }
-    r.writer.endRow(p, kWords);
   }
-  return static_cast<uint32_t>(i - failed);
+  r.writer.endRow(p, kWords);
+  return static_cast<uint32_t>(count - failed);
 }
 
 // Rectangle's words after the record's head: bottom, right, top, left.

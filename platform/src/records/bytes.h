@@ -149,12 +149,11 @@ class RecordWriter {
     at_ += size_t{2} * words;
     shortSizes_ |= uint64_t{1} << words;
   }
-  // Room for up to n records of paramWords words each, at most kRowBytes
-  // in all, written one after another from the place returned (start each
-  // with startRecord), then endRow(the end of the last); nullptr when
-  // memory runs out.
-  static constexpr size_t kRowBytes = 16384;
+  // Room for n records of paramWords words each, written one after
+  // another from the place returned (start each with startRecord), then
+  // endRow(the end of the last); nullptr when memory runs out.
   uint8_t* beginRow(uint32_t paramWords, size_t n) {
+    if (n > (SIZE_MAX - kShortBytes) / bytesOf(paramWords)) return nullptr;
     const size_t bytes = bytesOf(paramWords) * n + kShortBytes;
     if (static_cast<size_t>(limit_ - at_) < bytes && !makeRoomFor(bytes)) return nullptr;
     return at_;
