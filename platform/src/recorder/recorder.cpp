@@ -34,11 +34,12 @@ bool writeCreateAndSelect(Recording& r, const CreateRecord& c, uint32_t* slot) {
 
 PrivateStock::PrivateStock() {
   for (int i = 0; i < kStockCount; ++i) {
-    PrivateObject& o = objects[i];
+    Entry& e = entries[i];
+    PrivateObject& o = e.object;
     o.stock = static_cast<int8_t>(i);
     if (!stockDescription(i, &o.kind, &o.d)) continue;
-    makeCreateRecord(created[i], o.kind, o.d);
-    byNumber[i] = &o;
+    makeCreateRecord(e.created, o.kind, o.d);
+    byNumber[i] = &e;
   }
 }
 
@@ -86,9 +87,10 @@ Recording* openRecording(const char* file, bool privateToCaller) {
     // the rest.
     r->made.clear();
     const PrivateStock& stock = g_privateStock;
-    r->selectedOf(Kind::Pen) = const_cast<PrivateObject*>(&stock.objects[BLACK_PEN]);
-    r->selectedOf(Kind::Brush) = const_cast<PrivateObject*>(&stock.objects[WHITE_BRUSH]);
-    r->selectedOf(Kind::Font) = const_cast<PrivateObject*>(&stock.objects[DEVICE_DEFAULT_FONT]);
+    r->selectedOf(Kind::Pen) = const_cast<PrivateObject*>(&stock.entries[BLACK_PEN].object);
+    r->selectedOf(Kind::Brush) = const_cast<PrivateObject*>(&stock.entries[WHITE_BRUSH].object);
+    r->selectedOf(Kind::Font) =
+        const_cast<PrivateObject*>(&stock.entries[DEVICE_DEFAULT_FONT].object);
   } else {
     initialState(r->state, DEVICE_DEFAULT_FONT);
   }
@@ -183,7 +185,7 @@ HMETAFILE closePrivateRecording(Recording& r) {
 }
 
 PrivateObject* PrivateObjects::makeMore() {
-  const size_t k = count_ - kChunk;  // the first kChunk taken
+  const size_t k = moreTaken_;
   if (k == more_.size() * kChunk) {
     try {
       more_.push_back(std::make_unique<PrivateObject[]>(kChunk));
@@ -191,7 +193,7 @@ PrivateObject* PrivateObjects::makeMore() {
       return nullptr;
     }
   }
-  ++count_;
+  ++moreTaken_;
   return &more_[k / kChunk][k % kChunk];
 }
 

@@ -45,18 +45,25 @@ struct PrivateObject {
 // opening.
 class PrivateObjects {
  public:
+  PrivateObjects() = default;
+  PrivateObjects(const PrivateObjects&) = delete;
+  PrivateObjects& operator=(const PrivateObjects&) = delete;
   // The next object, to be filled, if it is one of the first few; nullptr
   // once they are taken (then makeMore()).
-  PrivateObject* makeInPlace() { return count_ < kChunk ? &first_[count_++] : nullptr; }
+  PrivateObject* makeInPlace() { return next_ != first_ + kChunk ? next_++ : nullptr; }
   // The next object beyond the first few; nullptr when memory runs out.
   PrivateObject* makeMore();
-  void clear() { count_ = 0; }
+  void clear() {
+    next_ = first_;
+    moreTaken_ = 0;
+  }
 
  private:
   static constexpr size_t kChunk = 8;
   PrivateObject first_[kChunk];
+  PrivateObject* next_ = first_;  // the next of the first few to be taken
   std::vector<std::unique_ptr<PrivateObject[]>> more_;
-  size_t count_ = 0;
+  size_t moreTaken_ = 0;  // of the objects beyond the first few
 };
 
 struct Recording : Context, ObjectHolder {
@@ -203,9 +210,12 @@ PrivateObject* makePrivateObject(Recording& r, Kind kind, Describe describe) {
 // alone, not the stock table, so that the order in which the two are made
 // does not matter) and never changed.
 struct PrivateStock {
-  PrivateObject objects[kStockCount];
-  CreateRecord created[kStockCount];
-  const PrivateObject* byNumber[kStockCount] = {};  // nullptr for numbers the layer has not
+  struct Entry {
+    PrivateObject object;
+    CreateRecord created;
+  };
+  Entry entries[kStockCount];
+  const Entry* byNumber[kStockCount] = {};  // nullptr for numbers the layer has not
   PrivateStock();
 };
 extern const PrivateStock g_privateStock;
@@ -214,7 +224,8 @@ extern const PrivateStock g_privateStock;
 // select it; nullptr for numbers the layer has not.
 inline const PrivateObject* privateStockObject(int index) {
   if (index < 0 || index >= kStockCount) return nullptr;
-  return g_privateStock.byNumber[index];
+  const PrivateStock::Entry* e = g_privateStock.byNumber[index];
+  return e != nullptr ? &e->object : nullptr;
 }
 // META_SELECTOBJECT of the slot.
 inline bool writeSelect(Recording& r, uint32_t slot) {
@@ -245,7 +256,7 @@ inline bool selectKept(Recording& r, const CreateRecord& c, uint16_t& known) {
 }
 
 inline bool selectStock(Recording& r, int index) {
-  return selectKept(r, g_privateStock.created[index], r.stockSlots[index]);
+  return selectKept(r, g_privateStock.byNumber[index]->created, r.stockSlots[index]);
 }
 
 // The first selection of the recording's own object o, of that kind: its
