@@ -304,93 +304,74 @@ TEST_F(Faults, RowsFailRecordByRecord) {
   }
 }
 
-// A run's rectangle that fails is left out, and the ones after it keep
-// their places: each starts where the steps of all before it lead.
+// A recording drawn by draw(r) under the plan: its bytes, the number draw
+// says were recorded and the number of calls the plan was asked about.
+template <typename Draw>
+std::tuple<Bytes, int, unsigned> recordUnder(const FailNth& plan0, Draw draw) {
+  FailNth plan = plan0;
+  ScopedFaultPlan scope(plan);
+  ZepRecording* r = ZepRecOpen(nullptr);
+  const int recorded = draw(r);
+  HMETAFILE mf = ZepRecClose(r);
+  Bytes b = metafileBytes(mf);
+  DeleteMetaFile(mf);
+  return {b, recorded, plan.asked()};
+}
+
+// A run's rectangle or character that fails is left out, and the ones
+// after it keep their places: each is where the steps of all before it
+// lead, as when each is drawn by its own call.
 TEST_F(Faults, RunsFailRecordByRecord) {
   const ZepRunStep steps[2] = {{2, 10}, {5, 20}};  // the pairs (0, 0) and (1, 0)
   const unsigned char codes[8] = {0, 0, 1, 0, 1, 0, 0, 0};
   const int edges[8] = {100, 102, 110, 115, 130, 135, 150, 152};
-  const struct {
-    unsigned nth;
-    bool everyAfter;
-    int recorded;
-    const char* why;
-  } rows[] = {
-      {2, false, 3, "the second rectangle"},
-      {3, true, 2, "every rectangle from the third"},
-      {1, false, 3, "the first"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.why);
-    const FailNth plan0(Call::Rectangle, row.nth, row.everyAfter);
-    const auto record = [&](bool inRun) {
-      FailNth plan = plan0;
-      ScopedFaultPlan scope(plan);
-      ZepRecording* r = ZepRecOpen(nullptr);
-      int recorded = 0;
-      if (inRun) {
-        const ZepRectangleRun run{0, -1, -9, 1, 100, steps, 0, codes, 4};
-        recorded = ZepRecRectangleRun(r, &run);
-      } else {
-        for (int i = 0; i < 4; ++i)
-          recorded += ZepRecRectangle(r, edges[2 * i], -1, edges[2 * i + 1], -9);
-      }
-      HMETAFILE mf = ZepRecClose(r);
-      Bytes b = metafileBytes(mf);
-      DeleteMetaFile(mf);
-      return std::make_tuple(b, recorded, plan.asked());
-    };
-    const auto [runBytes, runRecorded, runAsked] = record(true);
-    const auto [singleBytes, recorded, asked] = record(false);
-    EXPECT_EQ(runRecorded, row.recorded);
-    EXPECT_EQ(recorded, row.recorded);
-    EXPECT_EQ(runAsked, 4u);
-    EXPECT_EQ(asked, 4u);
-    EXPECT_EQ(runBytes.size(), 18u + 6u + 14u * row.recorded);
-    EXPECT_EQ(runBytes, singleBytes) << describe(runBytes) << "\n" << describe(singleBytes);
-  }
-}
-
-// A run's character that fails is left out, and the ones after it keep
-// their places, as the steps of all before it lead.
-TEST_F(Faults, CharacterRunsFailRecordByRecord) {
   const int along[4] = {100, 110, 115, 125};  // steps of 10 and 5 in turn
+  const auto rectangles = [&](ZepRecording* r) {
+    const ZepRectangleRun run{0, -1, -9, 1, 100, steps, 0, codes, 4};
+    return ZepRecRectangleRun(r, &run);
+  };
+  const auto singleRectangles = [&](ZepRecording* r) {
+    int recorded = 0;
+    for (int i = 0; i < 4; ++i)
+      recorded += ZepRecRectangle(r, edges[2 * i], -1, edges[2 * i + 1], -9);
+    return recorded;
+  };
+  const auto characters = [&](ZepRecording* r) {
+    const ZepCharacterRun run{0, -7, 100, {10, 5}, "WXYZ", 4};
+    return ZepRecCharacterRun(r, &run);
+  };
+  const auto singleCharacters = [&](ZepRecording* r) {
+    int recorded = 0;
+    for (int i = 0; i < 4; ++i) recorded += ZepRecTextOut(r, along[i], -7, "WXYZ" + i, 1);
+    return recorded;
+  };
   const struct {
+    Call call;
     unsigned nth;
     bool everyAfter;
     int recorded;
     const char* why;
   } rows[] = {
-      {2, false, 3, "the second character"},
-      {3, true, 2, "every character from the third"},
-      {1, false, 3, "the first"},
+      {Call::Rectangle, 2, false, 3, "the second rectangle"},
+      {Call::Rectangle, 3, true, 2, "every rectangle from the third"},
+      {Call::Rectangle, 1, false, 3, "the first rectangle"},
+      {Call::TextOutA, 2, false, 3, "the second character"},
+      {Call::TextOutA, 3, true, 2, "every character from the third"},
+      {Call::TextOutA, 1, false, 3, "the first character"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    const FailNth plan0(Call::TextOutA, row.nth, row.everyAfter);
-    const auto record = [&](bool inRun) {
-      FailNth plan = plan0;
-      ScopedFaultPlan scope(plan);
-      ZepRecording* r = ZepRecOpen(nullptr);
-      int recorded = 0;
-      if (inRun) {
-        const ZepCharacterRun run{0, -7, 100, {10, 5}, "WXYZ", 4};
-        recorded = ZepRecCharacterRun(r, &run);
-      } else {
-        for (int i = 0; i < 4; ++i) recorded += ZepRecTextOut(r, along[i], -7, "WXYZ" + i, 1);
-      }
-      HMETAFILE mf = ZepRecClose(r);
-      Bytes b = metafileBytes(mf);
-      DeleteMetaFile(mf);
-      return std::make_tuple(b, recorded, plan.asked());
-    };
-    const auto [runBytes, runRecorded, runAsked] = record(true);
-    const auto [singleBytes, recorded, asked] = record(false);
+    const FailNth plan(row.call, row.nth, row.everyAfter);
+    const bool ofRectangles = row.call == Call::Rectangle;
+    const auto [runBytes, runRecorded, runAsked] =
+        ofRectangles ? recordUnder(plan, rectangles) : recordUnder(plan, characters);
+    const auto [singleBytes, recorded, asked] =
+        ofRectangles ? recordUnder(plan, singleRectangles) : recordUnder(plan, singleCharacters);
     EXPECT_EQ(runRecorded, row.recorded);
     EXPECT_EQ(recorded, row.recorded);
     EXPECT_EQ(runAsked, 4u);
     EXPECT_EQ(asked, 4u);
-    EXPECT_EQ(runBytes.size(), 18u + 6u + 16u * row.recorded);
+    EXPECT_EQ(runBytes.size(), 18u + 6u + (ofRectangles ? 14u : 16u) * row.recorded);
     EXPECT_EQ(runBytes, singleBytes) << describe(runBytes) << "\n" << describe(singleBytes);
   }
 }
