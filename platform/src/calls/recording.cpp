@@ -49,12 +49,11 @@ PrivateObject* select(ZepRecording* r, PrivateObject* o) {
 }
 
 // SelectObject of o, which the recording has just made (nullptr when it
-// could not be) of kind kKind, its create record's parameters written by
-// encode(p) from the values it was made of.
-template <Kind kKind, typename Encode>
-void selectMade(ZepRecording* r, PrivateObject* o, Encode encode) {
+// could not be) of kind kKind.
+template <Kind kKind>
+void selectMade(ZepRecording* r, PrivateObject* o) {
   if (faultFor(Call::SelectObject) || o == nullptr) return;
-  if (selectFirst(recordingOf(r), *o, kKind, encode)) replaceSelected(recordingOf(r), *o, kKind);
+  if (selectFirst(recordingOf(r), *o, kKind)) replaceSelected(recordingOf(r), *o, kKind);
 }
 
 // CreatePen and CreateBrushIndirect, then SelectObject of the two, in the
@@ -62,22 +61,18 @@ void selectMade(ZepRecording* r, PrivateObject* o, Encode encode) {
 template <bool kBrushFirst>
 ZepRecPenAndBrush selectNewPenAndBrush(ZepRecording* r, int iStyle, int cWidth, COLORREF color,
                                        const LOGBRUSH* plbrush) {
-  const auto penParams = [=](uint8_t* p) {
-    encodePen(p, static_cast<UINT>(iStyle), cWidth, color);
-  };
-  const auto brushParams = [plbrush](uint8_t* p) { encodeBrush(p, *plbrush); };
   PrivateObject* pen = nullptr;
   PrivateObject* brush = nullptr;
   if constexpr (kBrushFirst) {
     brush = makeBrush(r, plbrush);
     pen = makePen(r, iStyle, cWidth, color);
-    selectMade<Kind::Brush>(r, brush, brushParams);
-    selectMade<Kind::Pen>(r, pen, penParams);
+    selectMade<Kind::Brush>(r, brush);
+    selectMade<Kind::Pen>(r, pen);
   } else {
     pen = makePen(r, iStyle, cWidth, color);
     brush = makeBrush(r, plbrush);
-    selectMade<Kind::Pen>(r, pen, penParams);
-    selectMade<Kind::Brush>(r, brush, brushParams);
+    selectMade<Kind::Pen>(r, pen);
+    selectMade<Kind::Brush>(r, brush);
   }
   return ZepRecPenAndBrush{handOut(pen), handOut(brush)};
 }
@@ -187,8 +182,7 @@ ZepRecPenAndBrush ZepRecSelectNewBrushAndPen(ZepRecording* r, const LOGBRUSH* pl
 
 ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf) {
   PrivateObject* font = makeFont(r, lplf);
-  selectMade<Kind::Font>(r, font,
-                         [lplf, font](uint8_t* p) { encodeFont(p, *lplf, font->d.faceLength); });
+  selectMade<Kind::Font>(r, font);
   return handOut(font);
 }
 

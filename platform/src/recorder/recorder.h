@@ -260,23 +260,21 @@ inline bool selectStock(Recording& r, int index) {
 }
 
 // The first selection of the recording's own object o, of that kind: its
-// create record's parameters written by encode(p) straight into the
-// recording, in the lowest free slot, then its selection; false when the
-// table is full.
-template <typename Encode>
-bool selectFirst(Recording& r, PrivateObject& o, Kind kind, Encode encode) {
+// create record from its description, in the lowest free slot, then its
+// selection; false when the table is full.
+inline bool selectFirst(Recording& r, PrivateObject& o, Kind kind) {
   uint32_t slot = 0;
   if (!r.slots.take(&slot)) return false;
-  encode(r.writer.beginShort(createFunction(kind), createParamWords(kind)));
+  encodeCreate(r.writer.beginShort(createFunction(kind), createParamWords(kind)), kind, o.d);
   o.slot = static_cast<uint16_t>(slot + 1);
   return writeSelect(r, slot);
 }
 
 // The selection of the recording's own object o; at its first, mostly its
-// only one, its create record from its description.
+// only one, its create record.
 inline bool selectOwn(Recording& r, PrivateObject& o) {
   if (o.slot != 0) return writeSelect(r, o.slot - 1u);
-  return selectFirst(r, o, o.kind, [&o](uint8_t* p) { encodeCreate(p, o.kind, o.d); });
+  return selectFirst(r, o, o.kind);
 }
 
 // Notes o as the recording's selected object of that kind; the one it
