@@ -31,13 +31,10 @@ using ::SaveDC;
 using ::SetMapMode;
 using ::SetViewportExtEx;
 using ::SetViewportOrgEx;
-using ::SetWindowExtEx;
-using ::SetWindowOrgEx;
 
 using ::DeleteObject;
 
 using ::Rectangle;
-using ::SetBkColor;
 using ::SetBkMode;
 using ::SetTextAlign;
 using ::SetTextColor;
@@ -132,10 +129,7 @@ inline int DescribeStockObject(int i, int c, LPVOID pv) { return ZepRecDescribeS
 // A recording's objects end with it.
 inline BOOL DeleteObject(Object) { return TRUE; }
 
-inline BOOL SetWindowExtEx(Surface s, int x, int y, LPSIZE) { return ZepRecSetWindowExt(s, x, y); }
-inline BOOL SetWindowOrgEx(Surface s, int x, int y, LPPOINT) { return ZepRecSetWindowOrg(s, x, y); }
 inline int SetBkMode(Surface s, int mode) { return ZepRecSetBkMode(s, mode); }
-inline COLORREF SetBkColor(Surface s, COLORREF c) { return ZepRecSetBkColor(s, c); }
 inline COLORREF SetTextColor(Surface s, COLORREF c) { return ZepRecSetTextColor(s, c); }
 inline UINT SetTextAlign(Surface s, UINT align) { return ZepRecSetTextAlign(s, align); }
 inline BOOL Rectangle(Surface s, int left, int top, int right, int bottom) {
