@@ -67,13 +67,38 @@ using Object = HGDIOBJ;
 
 inline Surface OpenRecording(LPCSTR file) { return ::CreateMetaFileA(file); }
 inline HMETAFILE CloseRecording(Surface s) { return ::CloseMetaFile(s); }
+#else
+using Surface = ZepRecording*;
+using Pen = ZepRecObject*;
+using Brush = ZepRecObject*;
+using Font = ZepRecObject*;
+using Object = ZepRecObject*;
+
+inline Surface OpenRecording(LPCSTR file) { return ZepRecOpen(file); }
+inline HMETAFILE CloseRecording(Surface s) { return ZepRecClose(s); }
+// A recording's objects end with it.
+inline BOOL DeleteObject(Object) { return TRUE; }
+
+inline int SetBkMode(Surface s, int mode) { return ZepRecSetBkMode(s, mode); }
+inline COLORREF SetTextColor(Surface s, COLORREF c) { return ZepRecSetTextColor(s, c); }
+inline UINT SetTextAlign(Surface s, UINT align) { return ZepRecSetTextAlign(s, align); }
+inline BOOL Rectangle(Surface s, int left, int top, int right, int bottom) {
+  return ZepRecRectangle(s, left, top, right, bottom);
+}
+inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
+  return ZepRecTextOut(s, x, y, text, c);
+}
+#endif
+
 // The drawing makes its objects only to select them at once, and only
-// selects or describes the stock objects, so the calls come in pairs, each
-// pair one call of the seam: CreatePen and CreateBrushIndirect, then
-// SelectObject of the two in the order made (SelectNewBrushAndPen the
-// brush first); CreateFontIndirectA, then SelectObject of the new font;
-// SelectObject, or GetObjectA, of a stock object by its number.  Each
-// returns what the objects made or the selection give back.
+// selects or describes the stock objects, so each such group of calls is
+// one call of the seam, made on Windows as the real calls in this order:
+// CreatePen and CreateBrushIndirect, then SelectObject of the two in the
+// order made (SelectNewBrushAndPen the brush first); CreateFontIndirectA,
+// then SelectObject of the new font; GetStockObject by number, then
+// SelectObject or GetObjectA of it.  Each returns what the objects made or
+// the selection give back.
+#ifdef _WIN32
 struct PenAndBrush {
   Pen pen;
   Brush brush;
@@ -106,14 +131,6 @@ inline int DescribeStockObject(int i, int c, LPVOID pv) {
   return ::GetObjectA(::GetStockObject(i), c, pv);
 }
 #else
-using Surface = ZepRecording*;
-using Pen = ZepRecObject*;
-using Brush = ZepRecObject*;
-using Font = ZepRecObject*;
-using Object = ZepRecObject*;
-
-inline Surface OpenRecording(LPCSTR file) { return ZepRecOpen(file); }
-inline HMETAFILE CloseRecording(Surface s) { return ZepRecClose(s); }
 using PenAndBrush = ZepRecPenAndBrush;
 inline PenAndBrush SelectNewPenAndBrush(Surface s, int style, int width, COLORREF colour,
                                         const LOGBRUSH* brush) {
@@ -126,21 +143,9 @@ inline PenAndBrush SelectNewBrushAndPen(Surface s, const LOGBRUSH* brush, int st
 inline Font SelectNewFont(Surface s, const LOGFONTA* font) { return ZepRecSelectNewFont(s, font); }
 inline Object SelectStockObject(Surface s, int i) { return ZepRecSelectStock(s, i); }
 inline int DescribeStockObject(int i, int c, LPVOID pv) { return ZepRecDescribeStock(i, c, pv); }
-// A recording's objects end with it.
-inline BOOL DeleteObject(Object) { return TRUE; }
-
-inline int SetBkMode(Surface s, int mode) { return ZepRecSetBkMode(s, mode); }
-inline COLORREF SetTextColor(Surface s, COLORREF c) { return ZepRecSetTextColor(s, c); }
-inline UINT SetTextAlign(Surface s, UINT align) { return ZepRecSetTextAlign(s, align); }
-inline BOOL Rectangle(Surface s, int left, int top, int right, int bottom) {
-  return ZepRecRectangle(s, left, top, right, bottom);
-}
-inline BOOL TextOutA(Surface s, int x, int y, LPCSTR text, int c) {
-  return ZepRecTextOut(s, x, y, text, c);
-}
 #endif
 
-// The calls the drawing makes together, each pair one call of the seam:
+// The settings the drawing makes together, each pair one call of the seam:
 // SetWindowExtEx, then SetWindowOrgEx; SetBkMode, then SetBkColor.  FALSE
 // when either fails.
 #ifdef _WIN32
@@ -166,10 +171,10 @@ inline BOOL SetBackground(Surface s, int mode, COLORREF colour) {
 // Rows of records.  A run of rectangles: the bars of a bar code laid end to
 // end along one axis, as ZepRecRectangleRun describes it, each recorded as
 // its own Rectangle call (across0 to across1 the other way).  A run of
-// characters: TextOutA of one character of text at each of count places of
-// a line, each place two steps on from the one before, taken in turn, as
-// ZepRecCharacterRun describes it.  Each record as its own call makes it;
-// the number recorded.
+// characters: TextOutA of each of count characters of text alone, at
+// places along a line that start at first and move on by steps[0] and
+// steps[1] in turn, as ZepRecCharacterRun describes it.  Each record as its
+// own call makes it; the number recorded.
 #ifdef _WIN32
 struct RunStep {
   int extent;
