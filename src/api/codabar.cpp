@@ -36,9 +36,9 @@ ZEPMETAFILEPICT callerPicture(const METAFILEPICT& filled) {
 
 }  // namespace
 
-// The whole call in one frame: the checks and the stages inlined (only the
-// bar and text loops stay out of line), so that no stage pays a call and a
-// frame, and the request's fields that intake fills are never cleared first.
+// The whole call in one frame: the checks and the stages inlined, so that
+// no stage pays a call and a frame, and the request's fields that intake
+// fills are never cleared first.
 __attribute__((flatten)) int drawCodabar(BARCODEPARAMS& params, ZEPMETAFILEPICT& picture) {
   Plan plan;
   const int checked = planCall(params, plan);
