@@ -58,6 +58,7 @@ __attribute__((visibility("default"))) void installFaultPlan(FaultPlan* plan);
 enum class Window {
   AfterLookup,    // an object found by handle, its lock not yet taken
   BetweenChecks,  // under the object's lock: deleted read, the handle not yet
+  BeforeSpare,    // a deleted metafile's entry renewed, not yet its recording's spare
 };
 
 class __attribute__((visibility("default"))) RaceHook {

@@ -9,6 +9,7 @@
 #include "platform_test.h"
 #include "support/temp_dir.h"
 #include "zepgdi_faults.h"
+#include "zepgdi_recording.h"
 
 namespace {
 
@@ -193,6 +194,48 @@ TEST_F(Races, AStaleCloseNeverClosesTheNextFile) {
   EXPECT_EQ(written, 3u);
   EXPECT_EQ(GetFileSize(fresh, nullptr), 3u);
   EXPECT_TRUE(CloseHandle(fresh));
+}
+
+// A private recording's metafile deleted, held once its entry is renewed
+// for the recording's next opening, while a second metafile of the same
+// recording is deleted and kept there first: the first goes back to the
+// table instead.  Neither is left counted as live; the next opening takes
+// the second's entry, and the one after it the first's, given back.
+TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
+  const auto record = [](int x) {
+    ZepRecording* r = ZepRecOpen(nullptr);
+    EXPECT_NE(r, nullptr);
+    ZepRecSetWindowExt(r, x, 1);
+    return ZepRecClose(r);
+  };
+  const HMETAFILE first = record(1);
+  const HMETAFILE second = record(2);
+  ASSERT_TRUE(first != 0 && second != 0);
+  BOOL firstDeleted = FALSE;
+  {
+    StaleCall late([&] { firstDeleted = DeleteMetaFile(first); });
+    ASSERT_TRUE(late.heldAt(Window::BetweenChecks)) << "the deletion found nothing";
+    late.release(Window::BetweenChecks);
+    ASSERT_TRUE(late.heldAt(Window::BeforeSpare)) << "the first was not kept for the recording";
+    EXPECT_TRUE(DeleteMetaFile(second));
+  }
+  EXPECT_TRUE(firstDeleted);
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 0u);
+  const HMETAFILE next = record(3);
+  const HMETAFILE after = record(4);
+  ASSERT_TRUE(next != 0 && after != 0);
+  EXPECT_TRUE(sameEntry(next, second)) << "the second was not kept for the next opening";
+  EXPECT_TRUE(sameEntry(after, first)) << "the first's entry did not go back to the table";
+  EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 2u);
+  const auto expected = [](int x) {
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowExtEx(dc, x, 1, nullptr);
+    return closeAndRead(dc);
+  };
+  EXPECT_EQ(zeptest::metafileBytes(next), expected(3));
+  EXPECT_EQ(zeptest::metafileBytes(after), expected(4));
+  EXPECT_TRUE(DeleteMetaFile(next));
+  EXPECT_TRUE(DeleteMetaFile(after));
 }
 
 }  // namespace

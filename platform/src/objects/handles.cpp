@@ -94,6 +94,7 @@ class Table {
     entry.last = h;
     if (o->maker != nullptr && o->maker->spare.load(std::memory_order_relaxed) == nullptr) {
       renew(entry, index, o);
+      raceWindow(Window::BeforeSpare);
       Object* none = nullptr;
       if (o->maker->spare.compare_exchange_strong(none, o, std::memory_order_release,
                                                   std::memory_order_relaxed)) {
