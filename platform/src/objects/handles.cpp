@@ -159,7 +159,8 @@ class Table {
   }
 
   // The object takes the entry under its next handle, not yet published.
-  // The caller holds the lock of the shard that owns the entry.
+  // The caller holds the lock of the shard that owns the entry, or the
+  // entry is the object's alone (one kept as a spare, see retire).
   static void renew(HandleEntry& entry, uint32_t index, Object* o) {
     entry.last = entry.last == 0 ? handleOf(index, 1) : nextHandle(entry.last);
     o->handle.store(entry.last, std::memory_order_relaxed);

@@ -7,7 +7,9 @@
 // 16 bytes); the generation takes bits 0 to 3 and 24 to 31.  A lookup is
 // one mask, one load and a compare.  Creating and releasing take the lock of
 // one of 64 shards, chosen by the thread, so independent threads do not
-// contend.  Pooled objects are never returned to the heap: a late lookup
+// contend; a private recording, and the metafile kept for its next opening,
+// pass between callers by atomic exchange, without the lock (takeUnnamed,
+// retire).  Pooled objects are never returned to the heap: a late lookup
 // through a stale pointer still reads valid memory of the right type, and
 // each object's own lock settles whether the handle it was found by is
 // still its handle.

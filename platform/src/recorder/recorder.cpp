@@ -93,8 +93,6 @@ Recording* openRecording(const char* file, bool privateToCaller) {
         const_cast<PrivateObject*>(&stock.entries[DEVICE_DEFAULT_FONT].object);
   } else {
     initialState(r->state, DEVICE_DEFAULT_FONT);
-  }
-  if (!privateToCaller) {
     r->openSerial.store(++r->openings, std::memory_order_relaxed);
     r->openHandle = r->handle.load(std::memory_order_relaxed);
   }

@@ -95,7 +95,7 @@ struct Recording : Context, ObjectHolder {
 // A new recording on the file named, emptied and held exclusively until the
 // recording ends (nullptr: in memory), not yet published; a private one is
 // never published and has no table entry, but has its metafile's (its close
-// publishes the metafile and gives the recording back to its pool).
+// publishes the metafile and gives the recording back to its shard).
 // nullptr when the file cannot be had or the handle table is full.
 Recording* openRecording(const char* file, bool privateToCaller);
 
@@ -175,8 +175,8 @@ HMETAFILE closeRecording(Recording& r, ReleaseList& released);
 void discardRecording(Recording& r, ReleaseList& released);
 
 // closeRecording for a private recording, whose selections hold nothing,
-// into the metafile reserved when it opened; the recording goes back to its
-// pool (giveUnnamed), and the metafile, when it cannot be published, too.
+// into the metafile reserved when it opened; the recording is given back
+// (giveUnnamed), and the metafile, when it cannot be published, retired.
 HMETAFILE closePrivateRecording(Recording& r);
 
 // A new object of the recording, not yet described.
