@@ -3,9 +3,10 @@
 // record): the rectangles of one band, rectangle i from edges[2i] to
 // edges[2i + 1] along x (alongY false) or y and from across0 to across1 the
 // other way; the characters of one line, character i at along[i] on x or y
-// and at across the other way; the rectangles of a run, laid end to end by
-// the steps of their codes.  In line, so that the call of a row is the
-// row: a bar code's bars are one run, its interpretation line a row.
+// and at across the other way; and runs of either, each rectangle or
+// character placed by the steps of those before it.  In line, so that the
+// call of a row is the row: a bar code's bars are one run of rectangles,
+// its interpretation line one run of characters.
 #pragma once
 
 #include <cstdint>
@@ -78,48 +79,52 @@ uint32_t recordRow(Recording& r, Call call, const RowModel<kBytes>& model, uint3
 }
 
 // Rectangle's words after the record's head: bottom, right, top, left.
+// A band's rectangles along x (kAlongY false) or y share their edges
+// across, from across0 to across1; each puts its own two along.
+template <bool kAlongY>
+RowModel<kRectangleBytes> bandModel(int across0, int across1) {
+  const uint32_t a0 = low16(across0), a1 = low16(across1);
+  return kAlongY ? RowModel<kRectangleBytes>(kMetaRectangle, 0, a1, 0, a0)
+                 : RowModel<kRectangleBytes>(kMetaRectangle, a1, 0, a0, 0);
+}
+template <bool kAlongY>
+void putEdges(uint8_t* p, int from, int to) {
+  put16(p + (kAlongY ? 10 : 12), low16(from));  // top or left
+  put16(p + (kAlongY ? 6 : 8), low16(to));      // bottom or right
+}
+
 struct Band {
   bool alongY;
   int across0, across1;
 };
+template <bool kAlongY>
+uint32_t recordRectangleRowAlong(Recording& r, Band band, const int* edges, uint32_t count) {
+  return recordRow(
+      r, Call::Rectangle, bandModel<kAlongY>(band.across0, band.across1), count,
+      [edges](size_t i, uint8_t* p) { putEdges<kAlongY>(p, edges[2 * i], edges[2 * i + 1]); });
+}
 inline uint32_t recordRectangleRow(Recording& r, Band band, const int* edges, uint32_t count) {
-  const uint32_t across0 = low16(band.across0), across1 = low16(band.across1);
-  if (band.alongY) {
-    const RowModel<kRectangleBytes> model(kMetaRectangle, 0, across1, 0, across0);
-    return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
-      put16(p + 6, low16(edges[2 * i + 1]));  // bottom
-      put16(p + 10, low16(edges[2 * i]));     // top
-    });
-  }
-  const RowModel<kRectangleBytes> model(kMetaRectangle, across1, 0, across0, 0);
-  return recordRow(r, Call::Rectangle, model, count, [edges](size_t i, uint8_t* p) {
-    put16(p + 8, low16(edges[2 * i + 1]));  // right
-    put16(p + 12, low16(edges[2 * i]));     // left
-  });
+  return band.alongY ? recordRectangleRowAlong<true>(r, band, edges, count)
+                     : recordRectangleRowAlong<false>(r, band, edges, count);
 }
 
 // The rectangles of a run (zepgdi_recording.h): each starts where the steps
-// of those before it lead, and is put as recordRectangleRow puts its edges.
+// of those before it lead.
 template <bool kAlongY, bool kStartFirst>
 uint32_t recordRectangleRunAlong(Recording& r, const ZepRectangleRun& run) {
-  const uint32_t across0 = low16(run.across0), across1 = low16(run.across1);
-  const RowModel<kRectangleBytes> model =
-      kAlongY ? RowModel<kRectangleBytes>(kMetaRectangle, 0, across1, 0, across0)
-              : RowModel<kRectangleBytes>(kMetaRectangle, across1, 0, across0, 0);
   const ZepRunStep* const steps = run.steps;
   const auto firstPair = static_cast<size_t>(run.firstPair);
   const uint8_t* codes = run.codes;
   int at = run.start;
-  return recordRow(
-      r, Call::Rectangle, model, static_cast<uint32_t>(run.count), [&](size_t, uint8_t* p) {
-        // The pair read before the record is written, which could be it.
-        const ZepRunStep& step = steps[(size_t{codes[0]} | size_t{codes[1]} << 8) - firstPair];
-        codes += 2;
-        const int end = at + step.extent;
-        put16(p + (kAlongY ? 10 : 12), low16(kStartFirst ? at : end));  // top or left
-        put16(p + (kAlongY ? 6 : 8), low16(kStartFirst ? end : at));    // bottom or right
-        at += step.advance;
-      });
+  return recordRow(r, Call::Rectangle, bandModel<kAlongY>(run.across0, run.across1),
+                   static_cast<uint32_t>(run.count), [&](size_t, uint8_t* p) {
+                     const ZepRunStep& step =
+                         steps[(size_t{codes[0]} | size_t{codes[1]} << 8) - firstPair];
+                     codes += 2;
+                     const int end = at + step.extent;
+                     putEdges<kAlongY>(p, kStartFirst ? at : end, kStartFirst ? end : at);
+                     at += step.advance;
+                   });
 }
 inline uint32_t recordRectangleRun(Recording& r, const ZepRectangleRun& run) {
   if (run.alongY != 0) {
@@ -131,40 +136,43 @@ inline uint32_t recordRectangleRun(Recording& r, const ZepRectangleRun& run) {
 }
 
 // META_EXTTEXTOUT of one character: y, x, count 1, options 0, the character
-// and its pad byte.
+// and its pad byte.  A line's characters along x (kAlongY false) or y share
+// their place across; each puts its own place along and its character.
+template <bool kAlongY>
+RowModel<kCharacterBytes> lineModel(int across) {
+  const uint32_t at = low16(across);
+  return kAlongY ? RowModel<kCharacterBytes>(kMetaExtTextOut, 0, at, 1, 0)
+                 : RowModel<kCharacterBytes>(kMetaExtTextOut, at, 0, 1, 0);
+}
+template <bool kAlongY>
+void putCharacter(uint8_t* p, int along, char c) {
+  put16(p + (kAlongY ? 6 : 8), low16(along));  // y or x
+  put16(p + 14, static_cast<unsigned char>(c));
+}
+
+template <bool kAlongY>
+uint32_t recordCharacterRowAlong(Recording& r, int across, const int* along, const char* text,
+                                 uint32_t count) {
+  return recordRow(
+      r, Call::TextOutA, lineModel<kAlongY>(across), count,
+      [along, text](size_t i, uint8_t* p) { putCharacter<kAlongY>(p, along[i], text[i]); });
+}
 inline uint32_t recordCharacterRow(Recording& r, bool alongY, int across, const int* along,
                                    const char* text, uint32_t count) {
-  const uint32_t at = low16(across);
-  if (alongY) {
-    const RowModel<kCharacterBytes> model(kMetaExtTextOut, 0, at, 1, 0);
-    return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
-      put16(p + 6, low16(along[i]));  // y
-      put16(p + 14, static_cast<unsigned char>(text[i]));
-    });
-  }
-  const RowModel<kCharacterBytes> model(kMetaExtTextOut, at, 0, 1, 0);
-  return recordRow(r, Call::TextOutA, model, count, [along, text](size_t i, uint8_t* p) {
-    put16(p + 8, low16(along[i]));  // x
-    put16(p + 14, static_cast<unsigned char>(text[i]));
-  });
+  return alongY ? recordCharacterRowAlong<true>(r, across, along, text, count)
+                : recordCharacterRowAlong<false>(r, across, along, text, count);
 }
 
 // The characters of a run (zepgdi_recording.h): each at the place the
-// steps before it lead to, taken in turn, and put as recordCharacterRow
-// puts its places.
+// steps before it lead to, taken in turn.
 template <bool kAlongY>
 uint32_t recordCharacterRunAlong(Recording& r, const ZepCharacterRun& run) {
-  const uint32_t across = low16(run.across);
-  const RowModel<kCharacterBytes> model =
-      kAlongY ? RowModel<kCharacterBytes>(kMetaExtTextOut, 0, across, 1, 0)
-              : RowModel<kCharacterBytes>(kMetaExtTextOut, across, 0, 1, 0);
   const int steps[2] = {run.steps[0], run.steps[1]};
   const char* const text = run.text;
   int at = run.first;
-  return recordRow(r, Call::TextOutA, model, static_cast<uint32_t>(run.count),
-                   [&](size_t i, uint8_t* p) {
-                     put16(p + (kAlongY ? 6 : 8), low16(at));  // y or x
-                     put16(p + 14, static_cast<unsigned char>(text[i]));
+  return recordRow(r, Call::TextOutA, lineModel<kAlongY>(run.across),
+                   static_cast<uint32_t>(run.count), [&](size_t i, uint8_t* p) {
+                     putCharacter<kAlongY>(p, at, text[i]);
                      at += steps[i & 1];
                    });
 }
