@@ -48,6 +48,12 @@ PrivateObject* select(ZepRecording* r, PrivateObject* o) {
   return selectPrivate(recordingOf(r), *o);
 }
 
+// GetObjectA's work: 0 for no object.
+int describe(const PrivateObject* o, int c, LPVOID pv) {
+  if (faultFor(Call::GetObjectA) || o == nullptr) return 0;
+  return describeObject(o->kind, o->d, c, pv);
+}
+
 // SelectObject of o, which the recording has just made (nullptr when it
 // could not be) of kind kKind.
 template <Kind kKind>
@@ -161,9 +167,7 @@ ZepRecObject* ZepRecCreateFont(ZepRecording* r, const LOGFONTA* lplf) {
 ZepRecObject* ZepRecStockObject(int i) { return handOut(stock(i)); }
 
 int ZepRecGetObject(const ZepRecObject* o, int c, LPVOID pv) {
-  if (faultFor(Call::GetObjectA)) return 0;
-  if (o == nullptr) return 0;
-  return describeObject(objectOf(o)->kind, objectOf(o)->d, c, pv);
+  return describe(objectOf(o), c, pv);
 }
 
 ZepRecObject* ZepRecSelect(ZepRecording* r, ZepRecObject* o) {
@@ -188,16 +192,10 @@ ZepRecObject* ZepRecSelectNewFont(ZepRecording* r, const LOGFONTA* lplf) {
 
 ZepRecObject* ZepRecSelectStock(ZepRecording* r, int i) {
   if (faultFor(Call::SelectObject)) return nullptr;
-  PrivateObject* o = stock(i);
-  if (o == nullptr || !selectStock(recordingOf(r), i)) return nullptr;
-  return handOut(replaceSelected(recordingOf(r), *o, o->kind));
+  return handOut(selectPrivateStock(recordingOf(r), i));
 }
 
-int ZepRecDescribeStock(int i, int c, LPVOID pv) {
-  if (faultFor(Call::GetObjectA)) return 0;
-  const PrivateObject* o = privateStockObject(i);
-  return o != nullptr ? describeObject(o->kind, o->d, c, pv) : 0;
-}
+int ZepRecDescribeStock(int i, int c, LPVOID pv) { return describe(privateStockObject(i), c, pv); }
 
 BOOL ZepRecRectangle(ZepRecording* r, int left, int top, int right, int bottom) {
   if (faultFor(Call::Rectangle)) return FALSE;

@@ -221,10 +221,12 @@ struct PrivateStock {
 extern const PrivateStock g_privateStock;
 
 // The stock object of that GetStockObject number as private recordings
-// select it; nullptr for numbers the layer has not.
+// select it, and its create record; nullptr for numbers the layer has not.
+inline const PrivateStock::Entry* privateStock(int index) {
+  return index >= 0 && index < kStockCount ? g_privateStock.byNumber[index] : nullptr;
+}
 inline const PrivateObject* privateStockObject(int index) {
-  if (index < 0 || index >= kStockCount) return nullptr;
-  const PrivateStock::Entry* e = g_privateStock.byNumber[index];
+  const PrivateStock::Entry* e = privateStock(index);
   return e != nullptr ? &e->object : nullptr;
 }
 // META_SELECTOBJECT of the slot.
@@ -255,10 +257,6 @@ inline bool selectKept(Recording& r, const CreateRecord& c, uint16_t& known) {
   return writeSelect(r, known - 1u);
 }
 
-inline bool selectStock(Recording& r, int index) {
-  return selectKept(r, g_privateStock.byNumber[index]->created, r.stockSlots[index]);
-}
-
 // The first selection of the recording's own object o, of that kind: its
 // create record from its description, in the lowest free slot, then its
 // selection; false when the table is full.
@@ -287,13 +285,19 @@ inline PrivateObject* replaceSelected(Recording& r, PrivateObject& o, Kind kind)
 }
 
 // SelectObject into a private recording: the records, then the selection;
-// the object replaced, nullptr when the records could not be made.
+// the object replaced, nullptr when the records could not be made.  For
+// the stock object of that number, nullptr too for numbers the layer has
+// not.
+inline PrivateObject* selectPrivateStock(Recording& r, int index) {
+  const PrivateStock::Entry* e = privateStock(index);
+  if (e == nullptr || !selectKept(r, e->created, r.stockSlots[index])) return nullptr;
+  // A stock object is never written through what a caller is handed.
+  PrivateObject& o = const_cast<PrivateObject&>(e->object);
+  return replaceSelected(r, o, o.kind);
+}
 inline PrivateObject* selectPrivate(Recording& r, PrivateObject& o) {
-  if (o.stock >= 0) {
-    if (!selectStock(r, o.stock)) return nullptr;
-  } else if (o.owner != &r || !selectOwn(r, o)) {
-    return nullptr;  // another recording's, or the records could not be made
-  }
+  if (o.stock >= 0) return selectPrivateStock(r, o.stock);
+  if (o.owner != &r || !selectOwn(r, o)) return nullptr;  // another recording's, or no records
   return replaceSelected(r, o, o.kind);
 }
 
