@@ -240,7 +240,7 @@ BOOL ZepDeleteDC(HDC hdc) {
 }
 
 int ZepSetBkMode(HDC hdc, int mode) {
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  if (!bkModeKnown(mode)) return 0;
   return setState<int>(hdc, kMetaSetBkMode, 1, static_cast<uint32_t>(mode), &DcState::bkMode, 0);
 }
 

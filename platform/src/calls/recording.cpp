@@ -94,8 +94,6 @@ T setState(ZepRecording* r, uint16_t function, uint32_t words, uint32_t value, T
   return recordValue(recordingOf(r), function, words, value) ? static_cast<T>(1) : failure;
 }
 
-bool bkModeKnown(int mode) { return mode == TRANSPARENT || mode == OPAQUE; }
-
 }  // namespace
 }  // namespace zepgdi
 

@@ -35,6 +35,10 @@ struct DcState {
   bool selects(const GdiObject* o) const { return pen == o || brush == o || font == o; }
 };
 
+// The background modes the layer has; SetBkMode refuses others, for
+// handles and private recordings alike.
+inline bool bkModeKnown(int mode) { return mode == TRANSPARENT || mode == OPAQUE; }
+
 // The state a new recording or device starts with.
 void initialState(DcState& s, int defaultFont);
 
