@@ -214,8 +214,8 @@ TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
   BOOL firstDeleted = FALSE;
   {
     StaleCall late([&] { firstDeleted = DeleteMetaFile(first); });
-    ASSERT_TRUE(late.heldAt(Window::BetweenChecks)) << "the deletion found nothing";
-    late.release(Window::BetweenChecks);
+    ASSERT_TRUE(late.heldAt(Window::AfterLookup)) << "the deletion found nothing";
+    late.release(Window::BetweenChecks);  // and every window before it
     ASSERT_TRUE(late.heldAt(Window::BeforeSpare)) << "the first was not kept for the recording";
     EXPECT_TRUE(DeleteMetaFile(second));
   }
@@ -236,6 +236,47 @@ TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
   EXPECT_EQ(zeptest::metafileBytes(after), expected(4));
   EXPECT_TRUE(DeleteMetaFile(next));
   EXPECT_TRUE(DeleteMetaFile(after));
+}
+
+// A call still holding a deleted private metafile's handle, held after
+// finding the metafile while this thread deletes it and records again: the
+// recording takes that same metafile, kept for it, under its entry's next
+// handle, and the stale call neither reads nor deletes it.
+TEST_F(Races, AStaleHandleNeverReachesTheNextPrivateMetafile) {
+  const auto record = [](int x) {
+    ZepRecording* r = ZepRecOpen(nullptr);
+    EXPECT_NE(r, nullptr);
+    ZepRecSetWindowExt(r, x, 1);
+    return ZepRecClose(r);
+  };
+  const struct {
+    const char* call;
+    UINT (*stale)(HMETAFILE);
+  } cases[] = {
+      {"GetMetaFileBitsEx", [](HMETAFILE mf) { return GetMetaFileBitsEx(mf, 0, nullptr); }},
+      {"DeleteMetaFile", [](HMETAFILE mf) { return static_cast<UINT>(DeleteMetaFile(mf)); }},
+  };
+  HDC dc = CreateMetaFileA(nullptr);
+  SetWindowExtEx(dc, 2, 1, nullptr);
+  const zepgditest::Bytes expected = closeAndRead(dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const HMETAFILE old = record(1);
+    ASSERT_NE(old, 0u);
+    UINT staleResult = 1;
+    HMETAFILE fresh = 0;
+    {
+      StaleCall stale([&] { staleResult = c.stale(old); });
+      ASSERT_TRUE(stale.heldAt(Window::AfterLookup)) << "the call found nothing";
+      EXPECT_TRUE(DeleteMetaFile(old));
+      fresh = record(2);
+    }
+    ASSERT_NE(fresh, 0u);
+    EXPECT_TRUE(sameEntry(old, fresh)) << "the metafile was not kept for the next opening";
+    EXPECT_EQ(staleResult, 0u) << "the stale handle reached the new metafile";
+    EXPECT_EQ(zeptest::metafileBytes(fresh), expected);
+    EXPECT_TRUE(DeleteMetaFile(fresh));
+  }
 }
 
 }  // namespace

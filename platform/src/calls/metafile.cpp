@@ -49,6 +49,7 @@ HMETAFILE ZepCloseMetaFile(HDC hdc) {
 UINT ZepGetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
   Metafile* m = lookup<Metafile>(hMF, Kind::Metafile);
   if (m == nullptr) return 0;
+  raceWindow(Window::AfterLookup);
   // Read under its lock, with the handle checked there: a deletion waits for
   // the copy, and a metafile gone and made anew meanwhile is not read.
   SpinGuard guard(m->lock);

@@ -72,6 +72,7 @@ BOOL ZepDeleteObject(HGDIOBJ ho) {
 BOOL ZepDeleteMetaFile(HMETAFILE hmf) {
   Metafile* m = lookup<Metafile>(hmf, Kind::Metafile);
   if (m == nullptr) return FALSE;
+  raceWindow(Window::AfterLookup);
   return deleteMetafile(*m, hmf) ? TRUE : FALSE;
 }
 
