@@ -22,7 +22,7 @@ struct alignas(kCacheLine) Shard {
   std::vector<uint32_t> freeIndices;
   uint32_t nextIndex = 0;           // within the shard's range
   Object* pooled[kKindCount] = {};  // each kind's, linked by nextPooled
-  int64_t live[kKindCount] = {};
+  int64_t live[kKindCount] = {};    // each kind's reserved and not back in the pool
   // The unnamed objects made in it, each kept for good, the newest first,
   // linked by nextUnnamed: added under the lock, walked without it.
   std::atomic<Object*> unnamed{nullptr};
@@ -40,8 +40,9 @@ struct alignas(kCacheLine) Shard {
     o->nextUnnamed = unnamed.load(std::memory_order_relaxed);
     unnamed.store(o, std::memory_order_release);
   }
-  // The live objects of a kind: those pooled and reserved, less those kept
-  // spare, and the unnamed ones taken.
+  // The live objects of a kind: those reserved from it and not back in the
+  // pool, less those kept spare (their entries stay reserved), and the
+  // unnamed ones taken.
   int64_t liveOf(int kind) const {
     int64_t n = live[kind];
     for (const Object* o = unnamed.load(std::memory_order_acquire); o != nullptr;
