@@ -431,9 +431,9 @@ TEST_F(PrivateRecording, CountsAsLiveWhileOpen) {
   EXPECT_FALSE(DeleteMetaFile(mf[0])) << "deleted already";
 }
 
-// A recording closed when the shard it came from has no free entry: its
-// metafile takes an entry of another shard, and the recording still goes
-// back to its pool.
+// A recording made when its thread's shard has no free entry: its metafile
+// takes an entry of another shard when it opens, and the recording is still
+// given back, its metafile, once deleted, kept for the next opening.
 TEST_F(PrivateRecording, ClosesWhenItsShardIsFull) {
   const Bytes expected = recordSequence<ByHandle>();
   // More pens than a shard has entries: the thread's own shard, which it
