@@ -196,20 +196,29 @@ TEST_F(Races, AStaleCloseNeverClosesTheNextFile) {
   EXPECT_TRUE(CloseHandle(fresh));
 }
 
+// A private recording of the window's extent (x, 1), closed.
+HMETAFILE recordPrivately(int x) {
+  ZepRecording* r = ZepRecOpen(nullptr);
+  EXPECT_NE(r, nullptr);
+  ZepRecSetWindowExt(r, x, 1);
+  return ZepRecClose(r);
+}
+
+// The bytes the handle calls record for the same.
+zepgditest::Bytes recordByHandle(int x) {
+  HDC dc = CreateMetaFileA(nullptr);
+  SetWindowExtEx(dc, x, 1, nullptr);
+  return closeAndRead(dc);
+}
+
 // A private recording's metafile deleted, held once its entry is renewed
 // for the recording's next opening, while a second metafile of the same
 // recording is deleted and kept there first: the first goes back to the
 // table instead.  Neither is left counted as live; the next opening takes
 // the second's entry, and the one after it the first's, given back.
 TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
-  const auto record = [](int x) {
-    ZepRecording* r = ZepRecOpen(nullptr);
-    EXPECT_NE(r, nullptr);
-    ZepRecSetWindowExt(r, x, 1);
-    return ZepRecClose(r);
-  };
-  const HMETAFILE first = record(1);
-  const HMETAFILE second = record(2);
+  const HMETAFILE first = recordPrivately(1);
+  const HMETAFILE second = recordPrivately(2);
   ASSERT_TRUE(first != 0 && second != 0);
   BOOL firstDeleted = FALSE;
   {
@@ -221,19 +230,14 @@ TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
   }
   EXPECT_TRUE(firstDeleted);
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 0u);
-  const HMETAFILE next = record(3);
-  const HMETAFILE after = record(4);
+  const HMETAFILE next = recordPrivately(3);
+  const HMETAFILE after = recordPrivately(4);
   ASSERT_TRUE(next != 0 && after != 0);
   EXPECT_TRUE(sameEntry(next, second)) << "the second was not kept for the next opening";
   EXPECT_TRUE(sameEntry(after, first)) << "the first's entry did not go back to the table";
   EXPECT_EQ(ZepCountLiveObjects(ZEP_OBJ_METAFILE), 2u);
-  const auto expected = [](int x) {
-    HDC dc = CreateMetaFileA(nullptr);
-    SetWindowExtEx(dc, x, 1, nullptr);
-    return closeAndRead(dc);
-  };
-  EXPECT_EQ(zeptest::metafileBytes(next), expected(3));
-  EXPECT_EQ(zeptest::metafileBytes(after), expected(4));
+  EXPECT_EQ(zeptest::metafileBytes(next), recordByHandle(3));
+  EXPECT_EQ(zeptest::metafileBytes(after), recordByHandle(4));
   EXPECT_TRUE(DeleteMetaFile(next));
   EXPECT_TRUE(DeleteMetaFile(after));
 }
@@ -243,12 +247,6 @@ TEST_F(Races, TwoMetafilesOfOneRecordingDeletedAtOnce) {
 // recording takes that same metafile, kept for it, under its entry's next
 // handle, and the stale call neither reads nor deletes it.
 TEST_F(Races, AStaleHandleNeverReachesTheNextPrivateMetafile) {
-  const auto record = [](int x) {
-    ZepRecording* r = ZepRecOpen(nullptr);
-    EXPECT_NE(r, nullptr);
-    ZepRecSetWindowExt(r, x, 1);
-    return ZepRecClose(r);
-  };
   const struct {
     const char* call;
     UINT (*stale)(HMETAFILE);
@@ -256,12 +254,10 @@ TEST_F(Races, AStaleHandleNeverReachesTheNextPrivateMetafile) {
       {"GetMetaFileBitsEx", [](HMETAFILE mf) { return GetMetaFileBitsEx(mf, 0, nullptr); }},
       {"DeleteMetaFile", [](HMETAFILE mf) { return static_cast<UINT>(DeleteMetaFile(mf)); }},
   };
-  HDC dc = CreateMetaFileA(nullptr);
-  SetWindowExtEx(dc, 2, 1, nullptr);
-  const zepgditest::Bytes expected = closeAndRead(dc);
+  const zepgditest::Bytes expected = recordByHandle(2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
-    const HMETAFILE old = record(1);
+    const HMETAFILE old = recordPrivately(1);
     ASSERT_NE(old, 0u);
     UINT staleResult = 1;
     HMETAFILE fresh = 0;
@@ -269,7 +265,7 @@ TEST_F(Races, AStaleHandleNeverReachesTheNextPrivateMetafile) {
       StaleCall stale([&] { staleResult = c.stale(old); });
       ASSERT_TRUE(stale.heldAt(Window::AfterLookup)) << "the call found nothing";
       EXPECT_TRUE(DeleteMetaFile(old));
-      fresh = record(2);
+      fresh = recordPrivately(2);
     }
     ASSERT_NE(fresh, 0u);
     EXPECT_TRUE(sameEntry(old, fresh)) << "the metafile was not kept for the next opening";
